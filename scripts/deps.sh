@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build, the tests and the game need, when
+# they are missing. Sourced by run.sh and test.sh.
+knuffix_install_deps() {
+  local wanted=("$@") missing=()
+  for pkg in "${wanted[@]}"; do
+    dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}"
+  local sudo=""
+  if [ "$(id -u)" -ne 0 ]; then
+    if command -v sudo >/dev/null 2>&1; then sudo="sudo"; else
+      echo "Need root or sudo to install: ${missing[*]}" >&2
+      return 1
+    fi
+  fi
+  $sudo apt-get update -qq || true
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+KNUFFIX_BUILD_DEPS=(cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev)
+KNUFFIX_TEST_DEPS=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth sox)

@@ -1,0 +1,152 @@
+#include "platform/board.h"
+
+#include <cstdio>
+
+namespace knuffix::platform {
+namespace {
+
+// Polls of one source with one answer before the board treats the program
+// as waiting. Low enough that a retrace or key wait on the real clock costs
+// next to no processor time, high enough that ordinary port traffic with
+// repeating values is never slowed.
+constexpr uint32_t kPollsBeforeIdle = 48;
+// The real clock never sleeps longer than this, so host input keeps flowing.
+constexpr uint64_t kMaxSleepNs = 5 * Scheduler::kMs;
+
+}  // namespace
+
+Board::Board(const MachineConfig& machine, ClockKind clock, DosSetup dosSetup, Host* host)
+    : machine_(machine),
+      host_(host),
+      mem(machine.xmsInstalled ? machine.xmsKb * 1024 : 0),
+      sched(clock),
+      ints(mem),
+      pit(sched, pic),
+      vga(sched, mem, machine.mono),
+      mouse(machine.mouse, vga),
+      xms(ints, machine.xmsInstalled, machine.xmsVersion, machine.xmsKb),
+      bios(*this),
+      dos(*this, std::move(dosSetup)),
+      crt(*this) {
+  cpu.cr0 = machine.v86 ? 1 : 0;
+  mem.AttachVideo(&vga);
+  ports.Map(0x20, 0x21, &pic);
+  ports.Map(0xA0, 0xA1, &pic);
+  ports.Map(0x40, 0x43, &pit);
+  ports.Map(0x3C7, 0x3C9, &vga);
+  ports.Map(0x3DA, 0x3DA, &vga);
+  ports.Map(0x3BA, 0x3BA, &vga);
+  bios.Install();
+  vga.onRetrace = [this] {
+    if (host_) host_->OnRetrace();
+  };
+  vga.onModeChange = [this] {
+    if (host_) host_->OnModeChange();
+  };
+  if (host_) host_->Attach(*this);
+}
+
+Board::~Board() {
+  vga.onRetrace = nullptr;
+  vga.onModeChange = nullptr;
+}
+
+uint8_t Board::In8(uint16_t port) {
+  Service(kPortCostNs);
+  uint8_t v = ports.In(port);
+  NotePoll(port, v);
+  return v;
+}
+
+void Board::Out8(uint16_t port, uint8_t value) {
+  sched.Advance(kPortCostNs);
+  ports.Out(port, value);
+}
+
+uint16_t Board::In16(uint16_t port) {
+  uint8_t lo = In8(port);
+  return uint16_t(lo | (In8(uint16_t(port + 1)) << 8));
+}
+
+void Board::Out16(uint16_t port, uint16_t value) {
+  Out8(port, uint8_t(value));
+  Out8(uint16_t(port + 1), uint8_t(value >> 8));
+}
+
+void Board::Int(uint8_t vector, Regs& regs) {
+  Service(kCallCostNs);
+  ints.Call(ints.GetVector(vector), regs);
+}
+
+void Board::CallFar(FarPtr entry, Regs& regs) {
+  Service(kCallCostNs);
+  ints.Call(entry, regs);
+}
+
+void Board::Sti() {
+  cpu.interruptFlag = true;
+  DeliverInterrupts();
+}
+
+void Board::RunEvents() {
+  // One event at a time, each followed by the interrupts it raised, so two
+  // timer ticks due together are two interrupts, not one.
+  while (sched.RunOneDue()) DeliverInterrupts();
+}
+
+void Board::DeliverInterrupts() {
+  while (cpu.interruptFlag) {
+    auto vector = pic.Acknowledge();
+    if (!vector) return;
+    cpu.interruptFlag = false;  // the processor clears IF on entry; IRET restores it
+    Regs regs;
+    try {
+      ints.Call(ints.GetVector(*vector), regs);
+    } catch (...) {
+      cpu.interruptFlag = true;
+      throw;
+    }
+    cpu.interruptFlag = true;
+  }
+}
+
+void Board::CheckLimits() {
+  if (int code = signalExit_.exchange(0); code != 0) Halt(code);
+  if (limitNs_ != 0 && sched.Now() > limitNs_) {
+    std::fprintf(stderr, "headless run ended after its limit of %llu virtual seconds\n",
+                 static_cast<unsigned long long>(limitNs_ / 1'000'000'000ull));
+    limitNs_ = 0;
+    Halt(124);
+  }
+}
+
+void Board::Service(uint64_t costNs) {
+  sched.Advance(costNs);
+  CheckLimits();
+  RunEvents();
+  DeliverInterrupts();
+}
+
+void Board::NotePoll(uint32_t source, uint32_t value) {
+  if (source == pollSource_ && value == pollValue_) {
+    if (++pollRepeats_ >= kPollsBeforeIdle) {
+      pollRepeats_ = 0;
+      Idle();
+    }
+    return;
+  }
+  pollSource_ = source;
+  pollValue_ = value;
+  pollRepeats_ = 0;
+}
+
+void Board::Idle() {
+  CheckLimits();
+  if (host_) host_->Pump();
+  sched.WaitForNext(sched.Kind() == ClockKind::Real ? kMaxSleepNs : 1'000'000'000ull);
+  CheckLimits();
+  RunEvents();
+  DeliverInterrupts();
+}
+
+}  // namespace knuffix::platform

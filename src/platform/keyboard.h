@@ -1,0 +1,22 @@
+// The BIOS keyboard buffer: words of scan code (high byte) and character
+// (low byte, code page 437; 0 for keys without a character).
+#pragma once
+#include <cstdint>
+#include <deque>
+
+namespace knuffix::platform {
+
+class Keyboard {
+ public:
+  static constexpr size_t kCapacity = 15;  // as the BIOS buffer; further keys are lost
+
+  void Push(uint8_t scan, uint8_t character);
+  bool HasKey() const { return !buffer_.empty(); }
+  uint16_t Peek() const { return buffer_.empty() ? 0 : buffer_.front(); }
+  uint16_t Pop();
+
+ private:
+  std::deque<uint16_t> buffer_;
+};
+
+}  // namespace knuffix::platform

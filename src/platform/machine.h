@@ -1,0 +1,35 @@
+// The machine description: what is installed in the virtual PC.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace knuffix::platform {
+
+struct SoundCardConfig {
+  uint16_t port = 0x220;
+  uint8_t irq = 5;
+  uint8_t dma = 1;
+};
+
+struct MachineConfig {
+  // Largest free block of conventional memory a program finds at start.
+  uint32_t convBytes = 600 * 1024;
+  // Extended memory managed by the XMS driver; 0 with `xmsInstalled` false
+  // means no driver.
+  bool xmsInstalled = true;
+  uint32_t xmsKb = 16384;
+  uint16_t xmsVersion = 0x0300;
+  bool v86 = false;  // processor already in virtual-8086 mode (CR0.PE reads 1)
+  bool mouse = true;
+  std::optional<SoundCardConfig> soundCard = SoundCardConfig{};
+  bool mixer = true;  // the card has a mixer chip (register 0x22)
+  bool vbe = true;    // a VESA BIOS Extension answers
+  bool mono = false;  // monochrome display adapter (text at 0xB000)
+};
+
+// Parses a `key=value,key=value` description on top of the defaults.
+// On a malformed value returns nullopt and sets `error` to a one-line reason.
+std::optional<MachineConfig> ParseMachine(const std::string& text, std::string& error);
+
+}  // namespace knuffix::platform
