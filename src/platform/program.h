@@ -6,6 +6,7 @@
 // exit-procedure chain before the host is finished.
 #pragma once
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,5 +24,19 @@ struct ProgramOptions {
 // body runs.
 int RunProgram(const ProgramOptions& options, int argc, char** argv,
                const std::function<void(Board&)>& body);
+
+// Runs a program object `P` (built from the board, entry `Main()`). Its
+// modules register exit procedures that refer to it, so it must live until
+// the exit chain has run and die before the board: the first procedure of
+// the chain, which runs last, destroys it.
+template <class P>
+int RunProgramObject(const ProgramOptions& options, int argc, char** argv) {
+  std::unique_ptr<P> program;
+  return RunProgram(options, argc, argv, [&program](Board& board) {
+    board.dos.exitProc = [&program] { program.reset(); };
+    program = std::make_unique<P>(board);
+    program->Main();
+  });
+}
 
 }  // namespace knuffix::platform

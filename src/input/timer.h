@@ -1,0 +1,44 @@
+// The high-rate timer: PIT channel 0 at 1821.65 Hz, a 16-bit tick counter
+// that callers reset and poll, and the previous INT 8 handler kept running
+// (parked on INT 71h) once every hundred ticks.
+#pragma once
+#include <cstdint>
+#include <functional>
+
+#include "platform/board.h"
+
+namespace knuffix::input {
+
+class Timer {
+ public:
+  static constexpr uint16_t kRunningDivisor = 655;
+  static constexpr uint16_t kWrap = 65000;
+  static constexpr uint8_t kTicksPerBiosCall = 100;
+  static constexpr uint8_t kParkingVector = 0x71;
+
+  explicit Timer(platform::Board& board);
+  ~Timer();
+
+  void InitTimer();
+  void StartTimer();
+  void StopTimer();
+  void ResetTicks() { timerTicks = 0; }
+  uint16_t GetTicks() const { return timerTicks; }
+  // Idles the board until `timerTicks` has reached `ticks` (callers reset first).
+  void WaitTicks(uint16_t ticks);
+
+  void TimerInterrupt();
+  void TimerExitHook();
+
+  volatile uint16_t timerTicks = 0;
+  uint8_t biosDivider = 0;
+  bool timerRunning = false;
+  platform::FarPtr savedTimerVector;
+  platform::FarPtr interruptEntry;  // where TimerInterrupt's code lies
+
+ private:
+  platform::Board& board_;
+  std::function<void()> previousExitProc_;
+};
+
+}  // namespace knuffix::input

@@ -1,0 +1,120 @@
+#include "shell/knuffix.h"
+
+#include <string>
+
+#include "platform/cp437.h"
+
+namespace knuffix::shell {
+
+using namespace platform;
+
+namespace {
+
+constexpr int kBannerWidth = 79;
+
+std::string Centred(std::string_view text, int width) {
+  int pad = width - int(text.size());
+  if (pad <= 0) return std::string(text);
+  return std::string(size_t(pad / 2), ' ') + std::string(text) + std::string(size_t(pad - pad / 2), ' ');
+}
+
+}  // namespace
+
+Knuffix::Knuffix(Board& b) : board(b), flat(b), timer(b), mouse(b), settingsFile(b) {}
+
+void Knuffix::RunModuleStartUps() {
+  // Run-time support and the text screen are the board's own.
+  flat.InitXms();
+  timer.InitTimer();
+  mouse.ProbeTextScreenSize();
+}
+
+void Knuffix::Main() {
+  RunModuleStartUps();
+  timer.StartTimer();
+  StartUp();
+  FlushKeyboard();
+  timer.StopTimer();
+  ShutDown();
+}
+
+void Knuffix::WriteBanner() {
+  Crt& crt = board.crt;
+  crt.ClrScr();
+  crt.TextColor(15);
+  crt.TextBackground(4);
+  crt.WriteLn(Centred("Knuffix v1.2"_cp, kBannerWidth));
+  crt.WriteLn(Centred("Das Rattenklopfen der Orvan-Studios"_cp, kBannerWidth));
+  crt.TextColor(7);
+  crt.TextBackground(0);
+}
+
+void Knuffix::StartUp() {
+  Crt& crt = board.crt;
+  WriteBanner();
+  commandLine = ParseCommandLine(board);
+  if (commandLine.helpRequested) FatalStop({});
+  CheckConventionalMemory();
+  crt.WriteLn("Initialisiere Flat-Mode..."_cp);
+  flat.InitFlatMemory(kFlatPoolKb);
+  crt.WriteLn("Lade knuffix.cfg..."_cp);
+  settingsFile.LoadSettings(settings);
+}
+
+void Knuffix::CheckConventionalMemory() {
+  uint32_t largest = board.dos.LargestFreeBlock();
+  if (largest >= kMinConventionalBytes) return;
+  Crt& crt = board.crt;
+  crt.WriteLn("Nicht genügend konventioneller Speicher."_cp);
+  crt.WriteLn(std::string("Es fehlen "_cp) + std::to_string(129 - int(largest / 1024)) + " KB Speicher.");
+  crt.WriteLn("Entfernen Sie überflüssige TSR-Programme aus den Startdateien."_cp);
+  board.Halt(0);
+}
+
+void Knuffix::FindTextScreenSegment() {
+  uint8_t equipment = board.mem.Read8(Bios::kEquipment);
+  textScreenSegment = (equipment & 0x30) == 0x30 ? 0xB000 : 0xB800;
+}
+
+void Knuffix::FlushKeyboard() {
+  while (board.crt.KeyPressed()) board.crt.ReadKey();
+}
+
+void Knuffix::FatalStop(std::initializer_list<std::string_view> lines) {
+  for (std::string_view line : lines) board.crt.WriteLn(line);
+  flat.ShutdownFlatMemory();
+  board.Halt(0);
+}
+
+void Knuffix::ShutDown() {
+  flat.ShutdownFlatMemory();
+  if (textScreenSaved) {
+    board.mem.WriteBlock(uint32_t(textScreenSegment) * 16, savedTextScreen.data(), savedTextScreen.size());
+    board.crt.GotoXY(savedCursorColumn, savedCursorRow);
+  }
+  settingsFile.SaveSettings(settings);
+  WriteClosingText();
+}
+
+void Knuffix::WriteClosingText() {
+  Crt& crt = board.crt;
+  const std::string stars(77, '*');
+  crt.WriteLn("Knuffix erfolgreich beendet."_cp);
+  crt.WriteLn();
+  crt.WriteLn(stars);
+  crt.WriteLn("Orvan-Studios sind:"_cp);
+  crt.WriteLn("   Mira Nagezahn - Grafik, Programmierung"_cp);
+  crt.WriteLn("   Theo Klopfer - Programmierung, Grafik"_cp);
+  crt.WriteLn(stars);
+  crt.WriteLn();
+  crt.WriteLn("Für Anregung, Kritik, Hinweise auf Fehler, Jobangebote (Ha, ha! Ok, war ein"_cp);
+  crt.WriteLn("schlechter Witz...), ect. schreibt an:"_cp);
+  crt.WriteLn("   Orvan-Studios, Postfach 1234, 12345 Musterstadt"_cp);
+  crt.WriteLn();
+  crt.WriteLn();
+  crt.WriteLn();
+  crt.WriteLn();
+  crt.WriteLn("Danke!"_cp);
+}
+
+}  // namespace knuffix::shell

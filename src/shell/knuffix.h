@@ -1,0 +1,61 @@
+// The game program: its modules, the start-up in text mode, the main loop
+// and the shutdown with the closing text.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <initializer_list>
+#include <string_view>
+
+#include "flatmem/flat_memory.h"
+#include "input/mouse.h"
+#include "input/timer.h"
+#include "platform/board.h"
+#include "shell/command_line.h"
+#include "shell/settings.h"
+
+namespace knuffix::shell {
+
+class Knuffix {
+ public:
+  static constexpr uint16_t kFlatPoolKb = 5500;
+  static constexpr uint32_t kMinConventionalBytes = 131072;
+  static constexpr uint32_t kScratchBytes = 65535;
+
+  explicit Knuffix(platform::Board& board);
+
+  // The program entry; returns normally only at the end of a run (every
+  // other end is a Halt with exit code 0).
+  void Main();
+  void StartUp();
+  void ShutDown();
+  [[noreturn]] void FatalStop(std::initializer_list<std::string_view> lines);
+  void CheckConventionalMemory();
+  void FindTextScreenSegment();
+  void FlushKeyboard();
+
+  // The modules.
+  platform::Board& board;
+  flatmem::FlatMemory flat;
+  input::Timer timer;
+  input::Mouse mouse;
+  SettingsFile settingsFile;
+
+  // The shell's own state.
+  Settings settings;
+  CommandLine commandLine;
+  uint16_t textScreenSegment = 0xB800;
+  std::array<uint8_t, 4000> savedTextScreen{};
+  bool textScreenSaved = false;  // the copy of step 12 has been taken
+  uint16_t savedCursorColumn = 1;
+  uint16_t savedCursorRow = 1;
+  bool soundEnabled = false;
+  bool menuResult = false;
+  bool startGameFlag = false;
+
+ private:
+  void RunModuleStartUps();
+  void WriteBanner();
+  void WriteClosingText();
+};
+
+}  // namespace knuffix::shell
