@@ -7,13 +7,13 @@
 namespace knuffix::testing {
 
 std::unique_ptr<platform::Board> MakeBoard(platform::MachineConfig machine, const std::string& cDrive,
-                                           std::vector<std::string> params) {
+                                           std::vector<std::string> params, platform::Host* host) {
   platform::DosSetup setup;
   std::string c = cDrive.empty() ? std::filesystem::temp_directory_path().string() : cDrive;
   setup.drives['C'] = c;
   setup.hostCwd = c;
   setup.params = std::move(params);
-  return std::make_unique<platform::Board>(machine, platform::ClockKind::Virtual, std::move(setup));
+  return std::make_unique<platform::Board>(machine, platform::ClockKind::Virtual, std::move(setup), host);
 }
 
 TempDir::TempDir() {

@@ -2,6 +2,8 @@
 // default machine, and a temporary folder that is removed afterwards.
 #pragma once
 #include <filesystem>
+#include <functional>
+#include <vector>
 #include <memory>
 #include <string>
 
@@ -13,7 +15,8 @@ namespace knuffix::testing {
 // folder when empty) and the current directory is its root.
 std::unique_ptr<platform::Board> MakeBoard(platform::MachineConfig machine = {},
                                            const std::string& cDrive = {},
-                                           std::vector<std::string> params = {});
+                                           std::vector<std::string> params = {},
+                                           platform::Host* host = nullptr);
 
 class TempDir {
  public:

@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include "input/timer.h"
+#include "support/test_board.h"
+
+namespace knuffix::input {
+namespace {
+
+void RunFor(platform::Board& board, uint64_t ns) {
+  uint64_t end = board.Now() + ns;
+  while (board.Now() < end) board.Idle();
+}
+
+TEST(Timer, RunsAt1821HzAndKeepsTheBiosClockGoing) {
+  auto board = testing::MakeBoard();
+  Timer timer(*board);
+  timer.InitTimer();
+  platform::FarPtr bios = board->ints.GetVector(0x08);
+  timer.StartTimer();
+  EXPECT_EQ(board->pit.Divisor(), 655);
+  EXPECT_EQ(board->ints.GetVector(0x08), timer.interruptEntry);
+  EXPECT_EQ(board->ints.GetVector(0x71), bios);
+  uint32_t biosTicks = board->bios.TickCount();
+  RunFor(*board, 1'000'000'000);
+  EXPECT_NEAR(timer.GetTicks(), 1822, 2);
+  EXPECT_EQ(board->bios.TickCount() - biosTicks, 18u);  // one call per hundred ticks
+  timer.StopTimer();
+  EXPECT_EQ(board->pit.Divisor(), 0);
+  EXPECT_EQ(board->ints.GetVector(0x08), bios);
+  EXPECT_TRUE(board->cpu.interruptFlag);
+}
+
+TEST(Timer, CounterWrapsAt65000) {
+  auto board = testing::MakeBoard();
+  Timer timer(*board);
+  timer.InitTimer();
+  timer.StartTimer();
+  timer.timerTicks = 64998;
+  std::vector<uint16_t> seen;
+  while (seen.size() < 3) {
+    uint16_t before = timer.GetTicks();
+    board->Idle();
+    if (timer.GetTicks() != before) seen.push_back(timer.GetTicks());
+  }
+  EXPECT_EQ(seen, (std::vector<uint16_t>{64999, 0, 1}));
+}
+
+TEST(Timer, ResetAndWait) {
+  auto board = testing::MakeBoard();
+  Timer timer(*board);
+  timer.InitTimer();
+  timer.StartTimer();
+  RunFor(*board, 10'000'000);
+  timer.ResetTicks();
+  EXPECT_LE(timer.GetTicks(), 1);
+  uint64_t start = board->Now();
+  timer.WaitTicks(1000);
+  EXPECT_NEAR(double(board->Now() - start) / 1e6, 1000 / 1.82165, 1.0);  // ms
+}
+
+TEST(Timer, StopWithoutStartChangesNothing) {
+  auto board = testing::MakeBoard();
+  Timer timer(*board);
+  timer.InitTimer();
+  platform::FarPtr vector8 = board->ints.GetVector(0x08);
+  board->Cli();
+  timer.StopTimer();
+  EXPECT_FALSE(board->cpu.interruptFlag);
+  EXPECT_EQ(board->ints.GetVector(0x08), vector8);
+  EXPECT_EQ(board->pit.Divisor(), 0);
+}
+
+TEST(Timer, EveryWayOutRestoresThePitAndTheVector) {
+  for (bool runtimeError : {false, true}) {
+    auto board = testing::MakeBoard();
+    Timer timer(*board);
+    platform::FarPtr vector8 = board->ints.GetVector(0x08);
+    int code = testing::RunAsProgram(*board, [&] {
+      timer.InitTimer();
+      timer.StartTimer();
+      board->Idle();
+      if (runtimeError) board->dos.RunError(204);
+      board->Halt(0);
+    });
+    EXPECT_EQ(code, runtimeError ? 204 : 0);
+    EXPECT_EQ(board->pit.Divisor(), 0) << runtimeError;
+    EXPECT_EQ(board->ints.GetVector(0x08), vector8) << runtimeError;
+    EXPECT_FALSE(timer.timerRunning);
+  }
+}
+
+}  // namespace
+}  // namespace knuffix::input
