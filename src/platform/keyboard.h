@@ -2,6 +2,7 @@
 // (low byte, code page 437; 0 for keys without a character).
 #pragma once
 #include <cstdint>
+#include <cstddef>
 #include <deque>
 
 namespace knuffix::platform {

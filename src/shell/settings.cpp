@@ -62,8 +62,11 @@ void SettingsFile::SaveSettings(const Settings& settings) {
          written == bytes.size();
     ok = dos.Close(handle) == doserr::kOk && ok;
   }
-  board_.crt.WriteLn(ok ? "   knuffix.cfg erfolgreich gesichert."_cp
-                        : "   Konnte knuffix.cfg nicht sichern. Schreibfehler."_cp);
+  if (ok) {
+    board_.crt.WriteLn("   knuffix.cfg erfolgreich gesichert."_cp);
+  } else {
+    board_.crt.WriteLn("   Konnte knuffix.cfg nicht sichern. Schreibfehler."_cp);
+  }
 }
 
 }  // namespace knuffix::shell
