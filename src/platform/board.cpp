@@ -22,6 +22,7 @@ Board::Board(const MachineConfig& machine, ClockKind clock, DosSetup dosSetup, H
       sched(clock),
       ints(mem),
       pit(sched, pic),
+      dma(mem),
       vga(sched, mem, machine.mono),
       mouse(machine.mouse, vga),
       xms(ints, machine.xmsInstalled, machine.xmsVersion, machine.xmsKb),
@@ -36,6 +37,25 @@ Board::Board(const MachineConfig& machine, ClockKind clock, DosSetup dosSetup, H
   ports.Map(0x3C7, 0x3C9, &vga);
   ports.Map(0x3DA, 0x3DA, &vga);
   ports.Map(0x3BA, 0x3BA, &vga);
+  ports.Map(0x00, 0x0F, &dma);
+  ports.Map(0x81, 0x83, &dma);
+  ports.Map(0x87, 0x87, &dma);
+  if (machine.soundCard) {
+    soundBlaster = std::make_unique<SoundBlaster>(sched, pic, dma, *machine.soundCard, machine.mixer);
+    soundBlaster->MapPorts(ports);
+    soundBlaster->onOutput = [this](const uint8_t* samples, size_t count, uint32_t rate) {
+      if (host_) host_->OnSoundOutput(samples, count, rate);
+    };
+    // A configured DOS machine names its card; a BLASTER of the host's own
+    // environment, even an empty one, is left as it is.
+    if (!dos.GetEnv("BLASTER")) {
+      const SoundCardConfig& sb = *machine.soundCard;
+      char text[32];
+      std::snprintf(text, sizeof text, "A%X I%u D%u T3", unsigned(sb.port), unsigned(sb.irq),
+                    unsigned(sb.dma));
+      dos.SetEnv("BLASTER", text);
+    }
+  }
   bios.Install();
   vga.onRetrace = [this] {
     if (host_) host_->OnRetrace();
@@ -49,6 +69,7 @@ Board::Board(const MachineConfig& machine, ClockKind clock, DosSetup dosSetup, H
 Board::~Board() {
   vga.onRetrace = nullptr;
   vga.onModeChange = nullptr;
+  if (soundBlaster) soundBlaster->onOutput = nullptr;
 }
 
 uint8_t Board::In8(uint16_t port) {

@@ -10,6 +10,7 @@
 
 #include "platform/bios.h"
 #include "platform/crt.h"
+#include "platform/dma.h"
 #include "platform/dos.h"
 #include "platform/host.h"
 #include "platform/interrupts.h"
@@ -21,6 +22,7 @@
 #include "platform/pit.h"
 #include "platform/ports.h"
 #include "platform/scheduler.h"
+#include "platform/sound_blaster.h"
 #include "platform/types.h"
 #include "platform/vga.h"
 #include "platform/xms.h"
@@ -94,6 +96,8 @@ class Board {
   Interrupts ints;
   Pic pic;
   Pit pit;
+  Dma dma;
+  std::unique_ptr<SoundBlaster> soundBlaster;  // when the machine has a card
   Vga vga;
   Keyboard keyboard;
   MouseDriver mouse;

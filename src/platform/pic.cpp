@@ -14,6 +14,14 @@ void Pic::Raise(uint8_t line) {
   }
 }
 
+void Pic::Lower(uint8_t line) {
+  if (line < 8) {
+    irr_[0] &= uint8_t(~(1u << line));
+  } else if (line < 16) {
+    irr_[1] &= uint8_t(~(1u << (line - 8)));
+  }
+}
+
 int Pic::Candidate(int c) const {
   for (int line = 0; line < 8; ++line) {
     uint8_t bit = uint8_t(1u << line);

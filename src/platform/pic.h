@@ -17,6 +17,9 @@ class Pic : public PortDevice {
   // A device raises its line (an edge); the request waits in the request
   // register until it can be served.
   void Raise(uint8_t line);
+  // The device drops its line before the request was served: the request
+  // is withdrawn (a device that holds its line until it is acknowledged).
+  void Lower(uint8_t line);
   // The vector of the request the processor takes next, with its in-service
   // bit set and the request cleared; nullopt if none can be served now.
   std::optional<uint8_t> Acknowledge();
