@@ -21,6 +21,7 @@ class Board;
 // DOS error numbers the services return (0 = success).
 namespace doserr {
 constexpr uint16_t kOk = 0;
+constexpr uint16_t kInvalidFunction = 1;  // e.g. a seek before the start of a file
 constexpr uint16_t kFileNotFound = 2;
 constexpr uint16_t kPathNotFound = 3;
 constexpr uint16_t kTooManyOpenFiles = 4;
