@@ -1,0 +1,36 @@
+// Files a headless run leaves behind: PNG frames and the WAV of everything
+// the sound card played. Nothing in them depends on the time of the run.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace knuffix::platform::hosts {
+
+// Writes 8-bit RGB triplets, `width` x `height`, as a PNG without time or
+// text chunks. Returns false with a reason when the file cannot be written.
+bool WritePng(const std::string& path, const std::vector<uint8_t>& rgb, uint32_t width,
+              uint32_t height, std::string& error);
+
+// An 8-bit mono PCM WAV file written as the samples come; the header's
+// sizes are filled in by Close.
+class WavWriter {
+ public:
+  WavWriter() = default;
+  ~WavWriter();
+  WavWriter(const WavWriter&) = delete;
+  WavWriter& operator=(const WavWriter&) = delete;
+
+  bool Open(const std::string& path, uint32_t rate, std::string& error);
+  bool IsOpen() const { return file_ != nullptr; }
+  void Append(const uint8_t* samples, size_t count);
+  void Close();
+
+ private:
+  std::FILE* file_ = nullptr;
+  uint32_t dataBytes_ = 0;
+  uint32_t rate_ = 0;
+};
+
+}  // namespace knuffix::platform::hosts

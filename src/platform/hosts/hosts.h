@@ -1,0 +1,27 @@
+// Building the host a program runs on: the SDL window (the default), the
+// terminal, or the headless host of tests and measurements.
+#pragma once
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/host.h"
+#include "platform/hosts/script.h"
+
+namespace knuffix::platform::hosts {
+
+enum class HostKind { Sdl, Terminal, Headless };
+
+// "sdl", "terminal" or "headless"; nullopt for anything else.
+std::optional<HostKind> HostKindFromName(std::string_view name);
+
+struct HostOptions {
+  std::string programName;  // for messages on stderr
+  Script script;            // scripted input (headless)
+  std::string captureDir;   // folder for captures and audio.wav; empty: none
+};
+
+std::unique_ptr<Host> MakeHost(HostKind kind, HostOptions options);
+
+}  // namespace knuffix::platform::hosts

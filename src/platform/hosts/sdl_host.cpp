@@ -1,0 +1,313 @@
+#ifdef KNUFFIX_HAVE_SDL
+#include "platform/hosts/sdl_host.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/board.h"
+
+namespace knuffix::platform::hosts {
+namespace {
+
+// A 320-pixel mode gets a window three times its size; wider modes less.
+constexpr int kPreferredWidth = 960;
+// The audio queue is kept below this much sound; above it new bytes are dropped.
+constexpr uint32_t kMaxQueueMs = 60;
+constexpr uint32_t kPrefillMs = 30;
+// SDL's event queue is read at most this often; the board idles far more often.
+constexpr uint64_t kPollIntervalNs = Scheduler::kMs;
+
+int AspectHeight(int width, int height) {
+  // Every mode is shown on a 4:3 screen: 320 x 200 as 320 x 240.
+  return width > 0 ? width * 3 / 4 : height;
+}
+
+}  // namespace
+
+SdlHost::SdlHost(HostOptions options) : TerminalHost(std::move(options)) {}
+
+SdlHost::~SdlHost() {
+  CloseAudio();
+  if (texture_) SDL_DestroyTexture(texture_);
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (window_) SDL_DestroyWindow(window_);
+  texture_ = nullptr;
+  renderer_ = nullptr;
+  window_ = nullptr;
+}
+
+void SdlHost::Complain(const char* what, bool& once) {
+  if (once) return;
+  once = true;
+  std::fprintf(stderr, "%s: %s (%s); carrying on without\n", Options().programName.c_str(), what,
+               SDL_GetError());
+}
+
+SDL_Rect SdlHost::ScreenRect(int outW, int outH, int width, int height) {
+  int shownH = AspectHeight(width, height);
+  if (width <= 0 || shownH <= 0 || outW <= 0 || outH <= 0) return SDL_Rect{0, 0, outW, outH};
+  int scale = std::min(outW / width, outH / shownH);
+  int w, h;
+  if (scale >= 1) {
+    w = width * scale;
+    h = shownH * scale;
+  } else if (outW * shownH <= outH * width) {  // smaller than the screen: fit the width
+    w = outW;
+    h = outW * shownH / width;
+  } else {
+    h = outH;
+    w = outH * width / shownH;
+  }
+  return SDL_Rect{(outW - w) / 2, (outH - h) / 2, w, h};
+}
+
+bool SdlHost::OpenWindow() {
+  if (window_) return true;
+  if (videoFailed_) return false;
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    Complain("cannot open a window for the graphics", videoFailed_);
+    return false;
+  }
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");  // crisp pixels
+  const Vga& vga = board_->vga;
+  int scale = std::max(1, kPreferredWidth / std::max<int>(1, vga.Width()));
+  window_ = SDL_CreateWindow("Knuffix", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             vga.Width() * scale, AspectHeight(vga.Width(), vga.Height()) * scale,
+                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
+  if (window_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+  if (!window_ || !renderer_) {
+    Complain("cannot open a window for the graphics", videoFailed_);
+    if (window_) SDL_DestroyWindow(window_);
+    window_ = nullptr;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return false;
+  }
+  SDL_ShowCursor(SDL_DISABLE);  // the programs draw their own pointer
+  SDL_StartTextInput();
+  return true;
+}
+
+void SdlHost::FitWindowToMode() {
+  const Vga& vga = board_->vga;
+  if (texture_ && textureW_ == vga.Width() && textureH_ == vga.Height()) return;
+  if (texture_) SDL_DestroyTexture(texture_);
+  texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING,
+                               vga.Width(), vga.Height());
+  textureW_ = vga.Width();
+  textureH_ = vga.Height();
+  if (!(SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP)) {
+    int scale = std::max(1, kPreferredWidth / std::max(1, textureW_));
+    SDL_SetWindowSize(window_, textureW_ * scale, AspectHeight(textureW_, textureH_) * scale);
+  }
+}
+
+void SdlHost::OnModeChange() {
+  TerminalHost::OnModeChange();
+  if (!board_) return;
+  if (!board_->vga.IsGraphics()) {
+    if (window_ && windowShown_) SDL_HideWindow(window_);
+    windowShown_ = false;
+    return;
+  }
+  if (!OpenWindow()) return;
+  FitWindowToMode();
+  if (!windowShown_) {
+    SDL_ShowWindow(window_);
+    SDL_RaiseWindow(window_);
+    windowShown_ = true;
+  }
+  Present(true);
+}
+
+void SdlHost::OnRetrace() {
+  TerminalHost::OnRetrace();
+  Present(false);
+}
+
+void SdlHost::Present(bool always) {
+  if (!windowShown_ || !texture_ || !board_->vga.IsGraphics()) return;
+  std::vector<uint8_t> rgb = board_->vga.RenderRgb();
+  if (rgb.size() != size_t(textureW_) * textureH_ * 3) return;
+  if (!always && rgb == shownRgb_) return;
+  SDL_UpdateTexture(texture_, nullptr, rgb.data(), textureW_ * 3);
+  int outW = 0, outH = 0;
+  SDL_GetRendererOutputSize(renderer_, &outW, &outH);
+  SDL_Rect dest = ScreenRect(outW, outH, textureW_, textureH_);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  SDL_RenderCopy(renderer_, texture_, nullptr, &dest);
+  SDL_RenderPresent(renderer_);
+  shownRgb_ = std::move(rgb);
+}
+
+void SdlHost::Pump() {
+  TerminalHost::Pump();
+  if (!window_ || !board_) return;
+  uint64_t now = board_->Now();
+  if (now - lastPollNs_ < kPollIntervalNs && lastPollNs_ != 0) return;
+  lastPollNs_ = now;
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) HandleEvent(event);
+}
+
+void SdlHost::HandleEvent(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_QUIT:
+      board_->RequestQuit();
+      break;
+    case SDL_WINDOWEVENT:
+      if (e.window.event == SDL_WINDOWEVENT_CLOSE) board_->RequestQuit();
+      if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+          e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+        Present(true);
+      break;
+    case SDL_MOUSEMOTION:
+      MoveMouse(e.motion.x, e.motion.y);
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      int button = e.button.button == SDL_BUTTON_LEFT    ? 0
+                   : e.button.button == SDL_BUTTON_RIGHT ? 1
+                   : e.button.button == SDL_BUTTON_MIDDLE ? 2
+                                                          : -1;
+      MoveMouse(e.button.x, e.button.y);
+      if (button >= 0) board_->mouse.HostButton(button, e.type == SDL_MOUSEBUTTONDOWN);
+      break;
+    }
+    case SDL_KEYDOWN:
+      HandleKeyDown(e.key);
+      break;
+    case SDL_TEXTINPUT: {
+      std::string_view text(e.text.text);
+      for (size_t pos = 0; pos < text.size();) {
+        size_t before = pos;
+        if (auto c = NextCp437(text, pos)) {
+          PushKey(KeyForCharacter(*c));
+        } else if (pos == before) {
+          ++pos;  // not a character of the code page: no key
+        }
+      }
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void SdlHost::HandleKeyDown(const SDL_KeyboardEvent& key) {
+  SDL_Keycode sym = key.keysym.sym;
+  Uint16 mod = key.keysym.mod;
+  if ((sym == SDLK_RETURN || sym == SDLK_KP_ENTER) && (mod & KMOD_ALT)) {
+    if (key.repeat) return;
+    bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    Present(true);
+    return;
+  }
+  switch (sym) {
+    case SDLK_ESCAPE: PushKey(KeyForCharacter(27)); return;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: PushKey(KeyForCharacter(13)); return;
+    case SDLK_BACKSPACE: PushKey(KeyForCharacter(8)); return;
+    case SDLK_TAB: PushKey(KeyForCharacter(9)); return;
+    case SDLK_UP: PushKey({scan::kUp, 0}); return;
+    case SDLK_DOWN: PushKey({scan::kDown, 0}); return;
+    case SDLK_LEFT: PushKey({scan::kLeft, 0}); return;
+    case SDLK_RIGHT: PushKey({scan::kRight, 0}); return;
+    case SDLK_HOME: PushKey({scan::kHome, 0}); return;
+    case SDLK_END: PushKey({scan::kEnd, 0}); return;
+    case SDLK_PAGEUP: PushKey({scan::kPgUp, 0}); return;
+    case SDLK_PAGEDOWN: PushKey({scan::kPgDn, 0}); return;
+    case SDLK_INSERT: PushKey({scan::kInsert, 0}); return;
+    case SDLK_DELETE: PushKey({scan::kDelete, 0}); return;
+    default: break;
+  }
+  if (sym >= SDLK_F1 && sym <= SDLK_F10) {
+    PushKey({uint8_t(scan::kF1 + (sym - SDLK_F1)), 0});
+    return;
+  }
+  // Letters with Ctrl give control characters, with Alt no character;
+  // plain characters arrive as text input.
+  if (sym >= SDLK_a && sym <= SDLK_z) {
+    BiosKey letter = KeyForCharacter(uint8_t(sym));
+    if (mod & KMOD_CTRL) {
+      PushKey({letter.scan, uint8_t(sym - SDLK_a + 1)});
+    } else if (mod & KMOD_ALT) {
+      PushKey({letter.scan, 0});
+    }
+  }
+}
+
+void SdlHost::MoveMouse(int windowX, int windowY) {
+  if (!textureW_ || !textureH_) return;
+  int winW = 0, winH = 0;
+  SDL_GetWindowSize(window_, &winW, &winH);
+  SDL_Rect r = ScreenRect(winW, winH, textureW_, textureH_);
+  if (r.w <= 0 || r.h <= 0) return;
+  int sx = std::clamp((windowX - r.x) * textureW_ / r.w, 0, textureW_ - 1);
+  int sy = std::clamp((windowY - r.y) * textureH_ / r.h, 0, textureH_ - 1);
+  // Screen pixels to the driver's range (the same numbers when the range is the screen).
+  const MouseDriver& m = board_->mouse;
+  int x = m.MinX() + sx * (m.MaxX() - m.MinX() + 1) / textureW_;
+  int y = m.MinY() + sy * (m.MaxY() - m.MinY() + 1) / textureH_;
+  board_->mouse.HostMoveTo(x, y);
+}
+
+bool SdlHost::OpenAudio(uint32_t rate) {
+  if (audio_ && audioRate_ == rate) return true;
+  CloseAudio();
+  if (audioFailed_) return false;
+  if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    Complain("cannot play sound", audioFailed_);
+    return false;
+  }
+  SDL_AudioSpec want{};
+  want.freq = int(rate);
+  want.format = AUDIO_U8;
+  want.channels = 1;
+  want.samples = 512;
+  audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);  // SDL converts to the device
+  if (!audio_) {
+    Complain("cannot play sound", audioFailed_);
+    return false;
+  }
+  audioRate_ = rate;
+  std::vector<uint8_t> silence(rate * kPrefillMs / 1000, 0x80);
+  SDL_QueueAudio(audio_, silence.data(), Uint32(silence.size()));
+  SDL_PauseAudioDevice(audio_, 0);
+  return true;
+}
+
+void SdlHost::CloseAudio() {
+  if (!audio_) return;
+  SDL_CloseAudioDevice(audio_);
+  audio_ = 0;
+  audioRate_ = 0;
+}
+
+void SdlHost::OnSoundOutput(const uint8_t* samples, size_t count, uint32_t rate) {
+  if (count == 0 || rate == 0 || !OpenAudio(rate)) return;
+  // Bytes beyond the latency bound are dropped, so the sound never lags
+  // behind the picture.
+  size_t limit = size_t(rate) * kMaxQueueMs / 1000;
+  size_t queued = SDL_GetQueuedAudioSize(audio_);
+  if (queued >= limit) return;
+  count = std::min(count, limit - queued);
+  SDL_QueueAudio(audio_, samples, Uint32(count));
+}
+
+void SdlHost::Finish() {
+  CloseAudio();
+  if (texture_) SDL_DestroyTexture(texture_);
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (window_) SDL_DestroyWindow(window_);
+  texture_ = nullptr;
+  renderer_ = nullptr;
+  window_ = nullptr;
+  windowShown_ = false;
+  if (SDL_WasInit(0)) SDL_Quit();
+  TerminalHost::Finish();
+}
+
+}  // namespace knuffix::platform::hosts
+#endif  // KNUFFIX_HAVE_SDL

@@ -1,0 +1,55 @@
+// The desktop host: the terminal host for text and terminal keys, plus an
+// SDL window for the graphics modes (whole-number scaling to a 4:3 picture,
+// Alt+Enter for full screen, no system cursor over it), mouse and keys from
+// the window, and the sound card's output through an SDL audio queue.
+// Without a display or an audio device it says so once and carries on.
+#pragma once
+#include <SDL.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/hosts/terminal_host.h"
+
+namespace knuffix::platform::hosts {
+
+class SdlHost : public TerminalHost {
+ public:
+  explicit SdlHost(HostOptions options);
+  ~SdlHost() override;
+
+  void Pump() override;
+  void OnRetrace() override;
+  void OnModeChange() override;
+  void OnSoundOutput(const uint8_t* samples, size_t count, uint32_t rate) override;
+  void Finish() override;
+
+  // The part of an `outW` x `outH` window that shows a `width` x `height`
+  // screen: 4:3, scaled by a whole number when one fits, centred.
+  static SDL_Rect ScreenRect(int outW, int outH, int width, int height);
+
+ private:
+  bool OpenWindow();
+  void FitWindowToMode();
+  void Present(bool always);
+  void HandleEvent(const SDL_Event& event);
+  void HandleKeyDown(const SDL_KeyboardEvent& key);
+  void MoveMouse(int windowX, int windowY);
+  bool OpenAudio(uint32_t rate);
+  void CloseAudio();
+  void Complain(const char* what, bool& once);
+
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  int textureW_ = 0, textureH_ = 0;
+  bool videoFailed_ = false;
+  bool audioFailed_ = false;
+  bool windowShown_ = false;
+  uint64_t lastPollNs_ = 0;
+  std::vector<uint8_t> shownRgb_;
+  SDL_AudioDeviceID audio_ = 0;
+  uint32_t audioRate_ = 0;
+};
+
+}  // namespace knuffix::platform::hosts

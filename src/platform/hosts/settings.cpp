@@ -1,0 +1,66 @@
+#include "platform/hosts/settings.h"
+
+#include <charconv>
+#include <cmath>
+#include <filesystem>
+
+namespace knuffix::platform::hosts {
+namespace {
+
+// A limit beyond this many seconds (about 31 years) is not a limit.
+constexpr double kMaxLimitSeconds = 1e9;
+
+}  // namespace
+
+bool ParseDrives(std::string_view text, const std::string& home, std::map<char, std::string>& drives,
+                 std::string& error) {
+  drives.clear();
+  drives['Z'] = "/";
+  drives['C'] = home.empty() ? "/" : home;
+  std::map<char, bool> named;
+  while (!text.empty()) {
+    size_t end = text.find(';');
+    std::string_view item = text.substr(0, end);
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    if (item.empty()) continue;  // "C=/a;" and ";;" are harmless
+    if (item.size() < 3 || item[1] != '=') {
+      error = "'" + std::string(item) + "' is not LETTER=/path";
+      return false;
+    }
+    char letter = item[0];
+    if (letter >= 'a' && letter <= 'z') letter = char(letter - 'a' + 'A');
+    if (letter < 'A' || letter > 'Y') {
+      error = "drive '" + std::string(1, item[0]) + "' is not one of A to Y";
+      return false;
+    }
+    if (named[letter]) {
+      error = "drive " + std::string(1, letter) + ": is named twice";
+      return false;
+    }
+    named[letter] = true;
+    std::string path(item.substr(2));
+    std::error_code ec;
+    if (!std::filesystem::is_directory(path, ec)) {
+      error = "drive " + std::string(1, letter) + ": '" + path + "' is not a folder";
+      return false;
+    }
+    std::string full = std::filesystem::absolute(path, ec).lexically_normal().string();
+    if (full.size() > 1 && full.back() == '/') full.pop_back();
+    drives[letter] = full;
+  }
+  return true;
+}
+
+bool ParseLimit(std::string_view text, uint64_t& ns, std::string& error) {
+  double seconds = 0;
+  auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), seconds);
+  if (text.empty() || ec != std::errc() || p != text.data() + text.size() || !std::isfinite(seconds) ||
+      seconds <= 0 || seconds > kMaxLimitSeconds || seconds * 1e9 < 1) {
+    error = "'" + std::string(text) + "' is not a positive number of seconds";
+    return false;
+  }
+  ns = uint64_t(std::llround(seconds * 1e9));
+  return true;
+}
+
+}  // namespace knuffix::platform::hosts

@@ -1,0 +1,19 @@
+// The host settings a program reads from its environment, checked before
+// anything runs: a malformed one is a one-line reason.
+#pragma once
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+
+namespace knuffix::platform::hosts {
+
+// KNUFFIX_DRIVES: `C=/path;D=/path`, letters A-Y, each path an existing
+// folder. Z: is always "/", C: is `home` unless the text names it.
+bool ParseDrives(std::string_view text, const std::string& home, std::map<char, std::string>& drives,
+                 std::string& error);
+
+// KNUFFIX_LIMIT: a positive number of virtual seconds, as nanoseconds.
+bool ParseLimit(std::string_view text, uint64_t& ns, std::string& error);
+
+}  // namespace knuffix::platform::hosts

@@ -1,0 +1,202 @@
+#include "platform/hosts/terminal_host.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "platform/board.h"
+#include "platform/cp437.h"
+
+namespace knuffix::platform::hosts {
+namespace {
+
+constexpr std::string_view kAlternateScreenOn = "\x1b[?1049h\x1b[2J";
+constexpr std::string_view kAlternateScreenOff = "\x1b[0m\x1b[?25h\x1b[?1049l";
+
+std::string MoveTo(int row, int column) {
+  return "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H";
+}
+
+// The stream keeps the terminal's own colours for the PC's default grey on black.
+std::string StreamColours(uint8_t attribute) {
+  return attribute == 0x07 ? std::string(kAnsiReset) : AnsiColours(attribute);
+}
+
+}  // namespace
+
+TerminalHost::TerminalHost(HostOptions options)
+    : options_(std::move(options)),
+      stdoutIsTerminal_(isatty(STDOUT_FILENO) == 1),
+      stdinIsTerminal_(isatty(STDIN_FILENO) == 1) {}
+
+TerminalHost::~TerminalHost() { LeaveRawKeys(); }
+
+void TerminalHost::Attach(Board& board) {
+  Host::Attach(board);
+  if (stdinIsTerminal_) EnterRawKeys();
+}
+
+void TerminalHost::Write(std::string_view bytes) {
+  std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+  std::fflush(stdout);
+}
+
+void TerminalHost::PushKey(BiosKey key) {
+  if (board_) board_->keyboard.Push(key.scan, key.character);
+}
+
+void TerminalHost::EnterRawKeys() {
+  if (savedTermios_) return;
+  termios t;
+  if (tcgetattr(STDIN_FILENO, &t) != 0) return;
+  savedTermios_ = t;
+  // Key by key and without echo; Ctrl+C still raises SIGINT, and output
+  // processing stays on so '\n' still starts a new line.
+  t.c_lflag &= tcflag_t(~(ICANON | ECHO | IEXTEN));
+  t.c_iflag &= tcflag_t(~(IXON | ICRNL | INLCR));
+  t.c_cc[VMIN] = 0;
+  t.c_cc[VTIME] = 0;
+  tcsetattr(STDIN_FILENO, TCSANOW, &t);
+}
+
+void TerminalHost::LeaveRawKeys() {
+  if (!savedTermios_) return;
+  tcsetattr(STDIN_FILENO, TCSANOW, &*savedTermios_);
+  savedTermios_.reset();
+}
+
+void TerminalHost::Pump() {
+  if (!paused_) ReadKeys();
+}
+
+void TerminalHost::ReadKeys() {
+  while (stdinOpen_) {
+    pollfd p{STDIN_FILENO, POLLIN, 0};
+    if (poll(&p, 1, 0) <= 0 || !(p.revents & (POLLIN | POLLHUP))) return;
+    char buf[256];
+    ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
+    if (n <= 0) {
+      stdinOpen_ = false;  // end of input: no more keys from here
+      return;
+    }
+    for (BiosKey key : decoder_.Feed(std::string_view(buf, size_t(n)))) PushKey(key);
+  }
+}
+
+void TerminalHost::TextOutput(std::string_view text, uint8_t attribute) {
+  if (fullScreen_) return;  // the screen view shows it
+  if (!stdoutIsTerminal_) {
+    Write(StreamUtf8(text));
+    return;
+  }
+  std::string out;
+  while (!text.empty()) {
+    size_t nl = text.find('\n');
+    std::string_view part = text.substr(0, nl);
+    if (!part.empty()) {
+      if (streamAttribute_ != attribute) {
+        out += StreamColours(attribute);
+        streamAttribute_ = attribute;
+      }
+      out += StreamUtf8(part);
+    }
+    if (nl == std::string_view::npos) break;
+    // Colours end with the line, so no background runs on to the margin.
+    if (streamAttribute_ != -1 && streamAttribute_ != 0x07) out += kAnsiReset;
+    streamAttribute_ = -1;
+    out += '\n';
+    text.remove_prefix(nl + 1);
+  }
+  Write(out);
+}
+
+void TerminalHost::UseFullScreenText(bool on) {
+  if (on && !fullScreen_ && stdoutIsTerminal_ && stdinIsTerminal_) {
+    EnterFullScreen();
+  } else if (!on && fullScreen_) {
+    LeaveFullScreen();
+  }
+}
+
+void TerminalHost::EnterFullScreen() {
+  if (streamAttribute_ != -1) Write(kAnsiReset);
+  streamAttribute_ = -1;
+  Write(kAlternateScreenOn);
+  fullScreen_ = true;
+  shown_.reset();
+  RenderScreen();
+}
+
+void TerminalHost::LeaveFullScreen() {
+  Write(kAlternateScreenOff);
+  fullScreen_ = false;
+  shown_.reset();
+  if (!board_ || board_->vga.IsGraphics()) return;
+  std::vector<std::string> rows = TextScreenRows(ReadTextScreen(*board_));
+  while (!rows.empty() && rows.back().empty()) rows.pop_back();
+  std::string out;
+  for (const std::string& row : rows) out += row + "\n";
+  Write(out);
+}
+
+void TerminalHost::OnRetrace() {
+  if (fullScreen_ && !paused_) RenderScreen();
+}
+
+void TerminalHost::RenderScreen() {
+  if (!board_ || board_->vga.IsGraphics()) return;
+  TextScreen screen = ReadTextScreen(*board_);
+  uint16_t cursor = uint16_t(board_->bios.CursorRow() << 8 | board_->bios.CursorColumn());
+  bool cursorHidden = (board_->bios.CursorShape() & 0x2000) != 0;
+  if (cursorHidden) cursor = 0xFFFF;
+  if (shown_ && *shown_ == screen && shownCursor_ == cursor) return;
+
+  std::string out = "\x1b[?25l";
+  int attribute = -1;
+  for (int row = 0; row < kTextRows; ++row) {
+    out += MoveTo(row, 0);
+    for (int col = 0; col < kTextColumns; ++col) {
+      size_t cell = size_t(row * kTextColumns + col) * 2;
+      if (screen[cell + 1] != attribute) {
+        attribute = screen[cell + 1];
+        out += AnsiColours(uint8_t(attribute));
+      }
+      out += Utf8Encode(kCp437ToUnicode[screen[cell]]);
+    }
+  }
+  out += kAnsiReset;
+  if (!cursorHidden) {
+    out += MoveTo(board_->bios.CursorRow(), board_->bios.CursorColumn());
+    out += "\x1b[?25h";
+  }
+  Write(out);
+  shown_ = screen;
+  shownCursor_ = cursor;
+}
+
+void TerminalHost::BeforeExec() {
+  if (fullScreen_) Write(kAlternateScreenOff);
+  LeaveRawKeys();
+  paused_ = true;
+}
+
+void TerminalHost::AfterExec() {
+  paused_ = false;
+  if (stdinIsTerminal_) EnterRawKeys();
+  if (fullScreen_) {
+    Write(kAlternateScreenOn);
+    shown_.reset();
+    RenderScreen();
+  }
+}
+
+void TerminalHost::Finish() {
+  if (fullScreen_) LeaveFullScreen();
+  if (streamAttribute_ != -1 && streamAttribute_ != 0x07) Write(kAnsiReset);
+  streamAttribute_ = -1;
+  LeaveRawKeys();
+  std::fflush(stdout);
+}
+
+}  // namespace knuffix::platform::hosts

@@ -1,0 +1,61 @@
+// The terminal host: the real clock, text as UTF-8 lines on stdout (in
+// colour when stdout is a terminal), keys from stdin, and for a program that
+// draws the whole text screen an 80 x 25 view on the terminal's alternate
+// screen. The terminal's own settings come back on every way out.
+#pragma once
+#include <termios.h>
+
+#include <optional>
+#include <string>
+
+#include "platform/host.h"
+#include "platform/hosts/hosts.h"
+#include "platform/hosts/terminal_keys.h"
+#include "platform/hosts/text_screen.h"
+
+namespace knuffix::platform::hosts {
+
+class TerminalHost : public Host {
+ public:
+  explicit TerminalHost(HostOptions options);
+  ~TerminalHost() override;
+
+  ClockKind Clock() const override { return ClockKind::Real; }
+  void Attach(Board& board) override;
+  void Pump() override;
+  void OnRetrace() override;
+  void TextOutput(std::string_view text, uint8_t attribute) override;
+  void UseFullScreenText(bool on) override;
+  void BeforeExec() override;
+  void AfterExec() override;
+  void Finish() override;
+
+ protected:
+  const HostOptions& Options() const { return options_; }
+  void Write(std::string_view bytes);
+  void PushKey(BiosKey key);
+
+ private:
+  void ReadKeys();
+  void EnterRawKeys();
+  void LeaveRawKeys();
+  void EnterFullScreen();
+  // Leaves the alternate screen and prints the text screen's last state.
+  void LeaveFullScreen();
+  void RenderScreen();
+
+  HostOptions options_;
+  bool stdoutIsTerminal_;
+  bool stdinIsTerminal_;
+  bool stdinOpen_ = true;
+  bool paused_ = false;  // another program has the terminal
+  bool fullScreen_ = false;
+  std::optional<termios> savedTermios_;
+  TerminalKeyDecoder decoder_;
+  // Attribute of the stream's current colours; -1 for the terminal's own.
+  int streamAttribute_ = -1;
+  std::optional<TextScreen> shown_;
+  uint16_t shownCursor_ = 0xFFFF;
+};
+
+}  // namespace knuffix::platform::hosts
