@@ -39,15 +39,29 @@ Vga::Vga(Scheduler& sched, Memory& mem, bool mono)
 
 Vga::~Vga() { sched_.Cancel(retraceEvent_); }
 
-// Frames are counted from frameStart_; each begins with its retrace. The
-// next retrace is taken from the clock, so a program that was busy for a
-// long while gets one retrace event, not a burst of missed ones.
+// Frames are counted from frameStart_; each begins with its retrace. Both
+// edges of the retrace are events, so a program that idles while it polls
+// the status register wakes when the bit changes. The next edge is taken
+// from the clock, so a program that was busy for a long while gets one
+// retrace, not a burst of missed ones.
 void Vga::ScheduleRetrace() {
   uint64_t elapsed = sched_.Now() - frameStart_;
-  uint64_t next = frames_ == 0 ? 0 : elapsed / kFrameNs + 1;
-  retraceEvent_ = sched_.At(frameStart_ + next * kFrameNs, [this] {
-    ++frames_;
-    if (onRetrace) onRetrace();
+  uint64_t frame = elapsed / kFrameNs;
+  uint64_t at = 0;
+  bool start = true;
+  if (frames_ == 0 && elapsed == 0) {
+    at = 0;  // the first retrace starts when the card is switched on
+  } else if (elapsed % kFrameNs < kRetraceNs) {
+    at = frame * kFrameNs + kRetraceNs;
+    start = false;
+  } else {
+    at = (frame + 1) * kFrameNs;
+  }
+  retraceEvent_ = sched_.At(frameStart_ + at, [this, start] {
+    if (start) {
+      ++frames_;
+      if (onRetrace) onRetrace();
+    }
     ScheduleRetrace();
   });
 }

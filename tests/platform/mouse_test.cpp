@@ -1,0 +1,115 @@
+// The INT 33h mouse driver: reset range per mode, position, clamping.
+#include <gtest/gtest.h>
+
+#include "support/test_board.h"
+
+namespace knuffix::platform {
+namespace {
+
+using testing::MakeBoard;
+
+Regs Mouse(Board& board, uint16_t ax, uint16_t cx = 0, uint16_t dx = 0) {
+  Regs r;
+  r.ax = ax;
+  r.cx = cx;
+  r.dx = dx;
+  board.Int(0x33, r);
+  return r;
+}
+
+TEST(Mouse, ResetGivesTheCurrentModesPixelsAndCentresThePointer) {
+  struct Case {
+    const char* name;
+    uint16_t vbeMode;  // 0: BIOS mode below
+    uint8_t biosMode;
+    int maxX, maxY;
+  };
+  for (Case c : {Case{"text", 0, 0x03, 639, 199}, Case{"13h", 0, 0x13, 319, 199},
+                 Case{"640x480", 0x101, 0, 639, 479}}) {
+    auto board = MakeBoard();
+    Regs set;
+    set.ax = c.vbeMode ? 0x4F02 : c.biosMode;
+    set.bx = c.vbeMode;
+    board->Int(0x10, set);
+    Mouse(*board, 7, 100, 110);  // a range the reset must forget
+    Regs r = Mouse(*board, 0);
+    EXPECT_EQ(r.ax, 0xFFFF) << c.name;
+    EXPECT_EQ(r.bx, 2) << c.name;
+    MouseDriver& m = board->mouse;
+    EXPECT_EQ(m.MinX(), 0) << c.name;
+    EXPECT_EQ(m.MaxX(), c.maxX) << c.name;
+    EXPECT_EQ(m.MinY(), 0) << c.name;
+    EXPECT_EQ(m.MaxY(), c.maxY) << c.name;
+    r = Mouse(*board, 3);
+    EXPECT_EQ(r.cx, (c.maxX + 1) / 2) << c.name;
+    EXPECT_EQ(r.dx, (c.maxY + 1) / 2) << c.name;
+  }
+}
+
+TEST(Mouse, PositionIsClampedToTheRange) {
+  auto board = MakeBoard();
+  Regs mode;
+  mode.ax = 0x0013;
+  board->Int(0x10, mode);
+  Mouse(*board, 0);
+  struct Case {
+    int16_t x, y;
+    uint16_t wantX, wantY;
+  };
+  for (Case c : {Case{-5, -1, 0, 0}, Case{400, 250, 319, 199}, Case{319, 0, 319, 0}, Case{17, 33, 17, 33}}) {
+    Mouse(*board, 4, uint16_t(c.x), uint16_t(c.y));
+    Regs r = Mouse(*board, 3);
+    EXPECT_EQ(r.cx, c.wantX) << c.x;
+    EXPECT_EQ(r.dx, c.wantY) << c.y;
+  }
+  board->mouse.HostMoveTo(1000, -20);
+  EXPECT_EQ(board->mouse.X(), 319);
+  EXPECT_EQ(board->mouse.Y(), 0);
+}
+
+TEST(Mouse, RangeFunctionsExchangeReversedLimitsAndPullThePointerIn) {
+  auto board = MakeBoard();
+  Mouse(*board, 0);
+  Mouse(*board, 4, 600, 150);
+  Mouse(*board, 7, 300, 10);  // min > max: exchanged
+  EXPECT_EQ(board->mouse.MinX(), 10);
+  EXPECT_EQ(board->mouse.MaxX(), 300);
+  Mouse(*board, 8, 20, 120);
+  Regs r = Mouse(*board, 3);
+  EXPECT_EQ(r.cx, 300);
+  EXPECT_EQ(r.dx, 120);
+  Mouse(*board, 7, uint16_t(-50), 5);  // signed limits
+  EXPECT_EQ(Mouse(*board, 3).cx, 5);
+  Mouse(*board, 4, uint16_t(-100), 0);
+  EXPECT_EQ(int16_t(Mouse(*board, 3).cx), -50);
+  EXPECT_EQ(Mouse(*board, 3).dx, 20);
+}
+
+TEST(Mouse, ButtonsAreReportedAndSurviveAReset) {
+  auto board = MakeBoard();
+  board->mouse.HostButton(1, true);
+  EXPECT_EQ(Mouse(*board, 3).bx, 2);
+  board->mouse.HostButton(0, true);
+  Mouse(*board, 0);
+  EXPECT_EQ(Mouse(*board, 3).bx, 3);
+  board->mouse.HostButton(1, false);
+  board->mouse.HostButton(7, true);  // no such button
+  EXPECT_EQ(Mouse(*board, 3).bx, 1);
+  EXPECT_EQ(board->mouse.Calls(3), 3u);
+  EXPECT_EQ(board->mouse.Calls(0), 1u);
+}
+
+TEST(Mouse, MissingDriverLeavesEveryRegisterAlone) {
+  MachineConfig m;
+  m.mouse = false;
+  auto board = MakeBoard(m);
+  EXPECT_EQ(Mouse(*board, 0).ax, 0);  // reads as "no driver"
+  Regs r = Mouse(*board, 3, 0x1234, 0x5678);
+  EXPECT_EQ(r.ax, 3);
+  EXPECT_EQ(r.cx, 0x1234);
+  EXPECT_EQ(r.dx, 0x5678);
+  EXPECT_EQ(board->mouse.Calls(0), 1u);  // the program's call is still seen
+}
+
+}  // namespace
+}  // namespace knuffix::platform
