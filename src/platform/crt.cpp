@@ -13,8 +13,6 @@ constexpr uint8_t kBlank = 0x20;
 constexpr uint8_t kBell = 7;
 constexpr uint8_t kBackspace = 8;
 constexpr uint8_t kEnter = 13;
-// Poll source the keyboard test reports to the board's wait detection.
-constexpr uint32_t kKeyPollSource = 0x10016;
 
 }  // namespace
 
@@ -126,8 +124,7 @@ bool Crt::KeyPressed() {
   if (pendingScan_ >= 0) return true;
   Regs r;
   r.ax = 0x0100;
-  board_.Int(0x16, r);
-  if (r.zero) board_.NotePoll(kKeyPollSource, 0);
+  board_.Int(0x16, r);  // the BIOS notes an empty test as a poll, so a wait idles
   return !r.zero;
 }
 

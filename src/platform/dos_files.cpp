@@ -54,7 +54,9 @@ uint16_t FileTable::Open(const std::string& hostPath, OpenMode mode, bool create
     flags |= O_RDWR;
   }
   int fd = ::open(hostPath.c_str(), flags, 0666);
-  if (fd < 0) return OpenError(errno);
+  // The folder exists (the name was resolved), so a create that finds no
+  // place for the file is refused, not missing.
+  if (fd < 0) return create && errno == ENOENT ? doserr::kAccessDenied : OpenError(errno);
   struct stat st {};
   if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
     ::close(fd);
