@@ -1,0 +1,104 @@
+// Palette fade and colour remapping through lookup tables: the shade table
+// built from the palette, and the 256 x 256 blend table in scratchBuffer.
+#include <algorithm>
+#include <cstdlib>
+
+#include "graphics/graphics.h"
+
+namespace knuffix::graphics {
+
+void Graphics::FadeOut() {
+  for (int step = 0; step < 63; ++step) {
+    for (auto& v : paletteArray)
+      if (v > 0) --v;
+    WaitRetrace();
+    SetPalette();
+  }
+}
+
+uint8_t Graphics::FindNearestColor(uint8_t r, uint8_t g, uint8_t b) const {
+  // Searching with a growing tolerance t (a colour qualifies when each
+  // component differs by less than t) finds the lowest index whose largest
+  // component difference is smallest; that difference must be below 64.
+  int best = 0, bestDistance = 64;
+  for (int i = 0; i < 256; ++i) {
+    const int d = std::max({std::abs(r - paletteArray[3 * i]), std::abs(g - paletteArray[3 * i + 1]),
+                            std::abs(b - paletteArray[3 * i + 2])});
+    if (d < bestDistance) {
+      bestDistance = d;
+      best = i;
+      if (d == 0) break;
+    }
+  }
+  return uint8_t(best);
+}
+
+void Graphics::BuildShadeTable(uint8_t rPercent, uint8_t gPercent, uint8_t bPercent) {
+  for (int p = 0; p < 256; ++p)
+    shadeTable[p] = FindNearestColor(uint8_t(paletteArray[3 * p] * rPercent / 100),
+                                     uint8_t(paletteArray[3 * p + 1] * gPercent / 100),
+                                     uint8_t(paletteArray[3 * p + 2] * bPercent / 100));
+}
+
+void Graphics::ShadeBar(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+  Span s;
+  if (!ClipBar(x1, y1, x2, y2, s)) return;
+  uint8_t* frame = Frame();
+  for (int y = s.y1; y <= s.y2; ++y) {
+    uint8_t* row = frame + size_t(y) * screenWidth;
+    for (int x = s.x1; x <= s.x2; ++x) row[x] = shadeTable[row[x]];
+  }
+}
+
+void Graphics::DrawSpriteShadow(int16_t x, int16_t y, const Picture& picture) {
+  Placement p;
+  const uint8_t* src = PicturePixels(picture);
+  uint8_t* frame = Frame();
+  if (src == nullptr || frame == nullptr || !PlaceSprite(x, y, picture, p)) return;
+  for (int k = 0; k < p.height; ++k) {
+    const uint8_t* s = src + size_t(p.srcY + k) * picture.width + size_t(p.srcX);
+    uint8_t* d = frame + size_t(p.screenY + k) * screenWidth + size_t(p.screenX);
+    for (int c = 0; c < p.width; ++c)
+      if (s[c] != 0) d[c] = shadeTable[d[c]];
+  }
+}
+
+uint8_t Graphics::BlendEntry(uint8_t a, uint8_t b) const {
+  const uint32_t index = uint32_t(a) * 256 + b;
+  if (index == 0xFFFF || scratchBuffer.IsNull()) return index == 0xFFFF ? blendLastEntry : 0;
+  return board_.mem.Read8(scratchBuffer.Linear() + index);
+}
+
+void Graphics::SetBlendEntry(uint8_t a, uint8_t b, uint8_t value) {
+  const uint32_t index = uint32_t(a) * 256 + b;
+  if (index == 0xFFFF) {
+    blendLastEntry = value;
+  } else if (!scratchBuffer.IsNull()) {
+    board_.mem.Write8(scratchBuffer.Linear() + index, value);
+  }
+}
+
+void Graphics::BlendBar(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t colour) {
+  Span s;
+  if (!ClipBar(x1, y1, x2, y2, s)) return;
+  uint8_t* frame = Frame();
+  for (int y = s.y1; y <= s.y2; ++y) {
+    uint8_t* row = frame + size_t(y) * screenWidth;
+    for (int x = s.x1; x <= s.x2; ++x) row[x] = BlendEntry(row[x], colour);
+  }
+}
+
+void Graphics::DrawSpriteBlended(int16_t x, int16_t y, const Picture& picture) {
+  Placement p;
+  const uint8_t* src = PicturePixels(picture);
+  uint8_t* frame = Frame();
+  if (src == nullptr || frame == nullptr || !PlaceSprite(x, y, picture, p)) return;
+  for (int k = 0; k < p.height; ++k) {
+    const uint8_t* s = src + size_t(p.srcY + k) * picture.width + size_t(p.srcX);
+    uint8_t* d = frame + size_t(p.screenY + k) * screenWidth + size_t(p.screenX);
+    for (int c = 0; c < p.width; ++c)
+      if (s[c] != 0) d[c] = BlendEntry(s[c], d[c]);
+  }
+}
+
+}  // namespace knuffix::graphics
