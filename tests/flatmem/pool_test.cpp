@@ -95,7 +95,7 @@ TEST_F(PoolTest, ByteAndLongAccessAndCopies) {
   platform::FarPtr conv = board->dos.GetMem(16);
   flat.CopyFromFlat(a, conv, 8);
   EXPECT_EQ(board->mem.Read32(conv.Linear()), 0x11223344u);
-  board->mem.Write8(conv.Linear() + 9, 0x5A);
+  board->mem.Write8(conv.Linear() + 1, 0x5A);
   // A pointer with a large offset is normalised before the copy.
   platform::FarPtr denormal{uint16_t(conv.seg - 1), uint16_t(conv.off + 16)};
   flat.CopyToFlatChecked(denormal, a + 8, 2);
