@@ -84,13 +84,15 @@ class Dos {
   uint16_t Create(std::string_view name, uint16_t& handle);  // create or truncate
   uint16_t Read(uint16_t handle, void* dst, uint32_t count, uint32_t& done);
   uint16_t ReadToMemory(uint16_t handle, uint32_t linear, uint32_t count, uint32_t& done);
+  // A write that cannot place every byte (a full disk) is a write fault;
+  // `done` tells how many bytes reached the file.
   uint16_t Write(uint16_t handle, const void* src, uint32_t count, uint32_t& done);
   uint16_t WriteFromMemory(uint16_t handle, uint32_t linear, uint32_t count, uint32_t& done);
   uint16_t Seek(uint16_t handle, int64_t offset, SeekOrigin origin, uint32_t& position);
   uint16_t FileSize(uint16_t handle, uint32_t& size);
   uint16_t Close(uint16_t handle);
   uint16_t Delete(std::string_view name);
-  bool Exists(std::string_view name) const;
+  bool Exists(std::string_view name) const;  // a file; a folder is none
 
   // --- Environment and command line ----------------------------------
   std::optional<std::string> GetEnv(std::string_view name) const;
@@ -121,6 +123,7 @@ class Dos {
   std::function<void()> exitProc;
   [[noreturn]] void Halt(int code);
   // Ends the program with a run-time error report ("Runtime error N").
+  // A Halt after it, inside an exit procedure, takes the report back.
   [[noreturn]] void RunError(int code);
   // Runs the exit chain until it is empty; returns the final exit code.
   int RunExitChain(int code);
