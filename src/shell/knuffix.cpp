@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/cp437.h"
+#include "shell/sound_card_selection.h"
 
 namespace knuffix::shell {
 
@@ -20,13 +21,16 @@ std::string Centred(std::string_view text, int width) {
 
 }  // namespace
 
-Knuffix::Knuffix(Board& b) : board(b), flat(b), timer(b), mouse(b), settingsFile(b) {}
+Knuffix::Knuffix(Board& b)
+    : board(b), flat(b), timer(b), mouse(b), sound(b, flat), detection(b), settingsFile(b) {}
 
 void Knuffix::RunModuleStartUps() {
   // Run-time support and the text screen are the board's own.
   flat.InitXms();
   timer.InitTimer();
   mouse.ProbeTextScreenSize();
+  sound.InitSoundModule();  // after the timer, so that at exit its hook runs first
+  detection.InitDetectionModule();
 }
 
 void Knuffix::Main() {
@@ -59,6 +63,13 @@ void Knuffix::StartUp() {
   flat.InitFlatMemory(kFlatPoolKb);
   crt.WriteLn("Lade knuffix.cfg..."_cp);
   settingsFile.LoadSettings(settings);
+  crt.WriteLn("Suche SoundBlaster-Karte..."_cp);
+  soundEnabled = SelectSoundCard(crt, sound, detection, commandLine.detectFlag, commandLine.noSoundFlag);
+  if (soundEnabled) {
+    sound.SetMasterVolume(settings.volume);
+    sound.SetTimeConstant(kGameTimeConstant);
+    crt.WriteLn("Lade Soundeffekte..."_cp);
+  }
 }
 
 void Knuffix::CheckConventionalMemory() {

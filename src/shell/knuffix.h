@@ -12,6 +12,8 @@
 #include "platform/board.h"
 #include "shell/command_line.h"
 #include "shell/settings.h"
+#include "sound/detection.h"
+#include "sound/sound.h"
 
 namespace knuffix::shell {
 
@@ -20,6 +22,7 @@ class Knuffix {
   static constexpr uint16_t kFlatPoolKb = 5500;
   static constexpr uint32_t kMinConventionalBytes = 131072;
   static constexpr uint32_t kScratchBytes = 65535;
+  static constexpr uint8_t kGameTimeConstant = 211;  // 1,000,000 / (256 - 211) = 22,222 Hz
 
   explicit Knuffix(platform::Board& board);
 
@@ -38,6 +41,8 @@ class Knuffix {
   flatmem::FlatMemory flat;
   input::Timer timer;
   input::Mouse mouse;
+  sound::Sound sound;
+  sound::SoundBlasterDetection detection;
   SettingsFile settingsFile;
 
   // The shell's own state.
