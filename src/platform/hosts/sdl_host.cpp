@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "platform/board.h"
+#include "platform/hosts/screen_fit.h"
 
 namespace knuffix::platform::hosts {
 namespace {
@@ -16,11 +17,6 @@ constexpr uint32_t kMaxQueueMs = 60;
 constexpr uint32_t kPrefillMs = 30;
 // SDL's event queue is read at most this often; the board idles far more often.
 constexpr uint64_t kPollIntervalNs = Scheduler::kMs;
-
-int AspectHeight(int width, int height) {
-  // Every mode is shown on a 4:3 screen: 320 x 200 as 320 x 240.
-  return width > 0 ? width * 3 / 4 : height;
-}
 
 }  // namespace
 
@@ -43,24 +39,6 @@ void SdlHost::Complain(const char* what, bool& once) {
                SDL_GetError());
 }
 
-SDL_Rect SdlHost::ScreenRect(int outW, int outH, int width, int height) {
-  int shownH = AspectHeight(width, height);
-  if (width <= 0 || shownH <= 0 || outW <= 0 || outH <= 0) return SDL_Rect{0, 0, outW, outH};
-  int scale = std::min(outW / width, outH / shownH);
-  int w, h;
-  if (scale >= 1) {
-    w = width * scale;
-    h = shownH * scale;
-  } else if (outW * shownH <= outH * width) {  // smaller than the screen: fit the width
-    w = outW;
-    h = outW * shownH / width;
-  } else {
-    h = outH;
-    w = outH * width / shownH;
-  }
-  return SDL_Rect{(outW - w) / 2, (outH - h) / 2, w, h};
-}
-
 bool SdlHost::OpenWindow() {
   if (window_) return true;
   if (videoFailed_) return false;
@@ -70,10 +48,9 @@ bool SdlHost::OpenWindow() {
   }
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");  // crisp pixels
   const Vga& vga = board_->vga;
-  int scale = std::max(1, kPreferredWidth / std::max<int>(1, vga.Width()));
-  window_ = SDL_CreateWindow("Knuffix", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             vga.Width() * scale, AspectHeight(vga.Width(), vga.Height()) * scale,
-                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
+  ScreenArea size = PreferredWindow(vga.Width(), vga.Height(), kPreferredWidth);
+  window_ = SDL_CreateWindow("Knuffix", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w,
+                             size.h, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
   if (window_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
   if (!window_ || !renderer_) {
     Complain("cannot open a window for the graphics", videoFailed_);
@@ -96,8 +73,8 @@ void SdlHost::FitWindowToMode() {
   textureW_ = vga.Width();
   textureH_ = vga.Height();
   if (!(SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP)) {
-    int scale = std::max(1, kPreferredWidth / std::max(1, textureW_));
-    SDL_SetWindowSize(window_, textureW_ * scale, AspectHeight(textureW_, textureH_) * scale);
+    ScreenArea size = PreferredWindow(textureW_, textureH_, kPreferredWidth);
+    SDL_SetWindowSize(window_, size.w, size.h);
   }
 }
 
@@ -132,7 +109,8 @@ void SdlHost::Present(bool always) {
   SDL_UpdateTexture(texture_, nullptr, rgb.data(), textureW_ * 3);
   int outW = 0, outH = 0;
   SDL_GetRendererOutputSize(renderer_, &outW, &outH);
-  SDL_Rect dest = ScreenRect(outW, outH, textureW_, textureH_);
+  ScreenArea area = FitScreen(outW, outH, textureW_, textureH_);
+  SDL_Rect dest{area.x, area.y, area.w, area.h};
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
   SDL_RenderCopy(renderer_, texture_, nullptr, &dest);
@@ -242,7 +220,7 @@ void SdlHost::MoveMouse(int windowX, int windowY) {
   if (!textureW_ || !textureH_) return;
   int winW = 0, winH = 0;
   SDL_GetWindowSize(window_, &winW, &winH);
-  SDL_Rect r = ScreenRect(winW, winH, textureW_, textureH_);
+  ScreenArea r = FitScreen(winW, winH, textureW_, textureH_);
   if (r.w <= 0 || r.h <= 0) return;
   int sx = std::clamp((windowX - r.x) * textureW_ / r.w, 0, textureW_ - 1);
   int sy = std::clamp((windowY - r.y) * textureH_ / r.h, 0, textureH_ - 1);

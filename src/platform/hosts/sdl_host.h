@@ -24,10 +24,6 @@ class SdlHost : public TerminalHost {
   void OnSoundOutput(const uint8_t* samples, size_t count, uint32_t rate) override;
   void Finish() override;
 
-  // The part of an `outW` x `outH` window that shows a `width` x `height`
-  // screen: 4:3, scaled by a whole number when one fits, centred.
-  static SDL_Rect ScreenRect(int outW, int outH, int width, int height);
-
  private:
   bool OpenWindow();
   void FitWindowToMode();

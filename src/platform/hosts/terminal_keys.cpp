@@ -3,8 +3,8 @@
 namespace knuffix::platform::hosts {
 namespace {
 
-// Longer than any key sequence; a pending tail beyond this is noise.
-constexpr size_t kMaxSequence = 16;
+// Longer than any key sequence; an unfinished one beyond this is noise.
+constexpr size_t kMaxSequence = 32;
 
 constexpr BiosKey Extended(uint8_t scan) { return {scan, 0}; }
 
@@ -118,7 +118,7 @@ std::vector<BiosKey> TerminalKeyDecoder::Feed(std::string_view bytes) {
         keys.push_back(KeyForCharacter(27));
         used = 1;
       } else if (rest.size() > kMaxSequence) {
-        used = 1;
+        used = rest.size();
       } else {
         break;
       }

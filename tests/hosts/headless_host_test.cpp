@@ -1,0 +1,178 @@
+#include "platform/hosts/headless_host.h"
+
+#include <gtest/gtest.h>
+
+#include "hosts/png_decode.h"
+#include "platform/board.h"
+#include "platform/hosts/screen_fit.h"
+#include "support/test_board.h"
+
+namespace knuffix::platform::hosts {
+namespace {
+
+Script Parse(const std::string& text) {
+  Script script;
+  size_t line = 0;
+  std::string error;
+  EXPECT_TRUE(ParseScript(text, script, line, error)) << line << ": " << error;
+  return script;
+}
+
+void RunUntil(Board& board, uint64_t ms) {
+  while (board.Now() < ms * Scheduler::kMs) board.Idle();
+}
+
+struct Rig {
+  explicit Rig(const std::string& script, std::FILE* out = stdout)
+      : host(HostOptions{"test", Parse(script), dir.str()}, out),
+        board(testing::MakeBoard({}, dir.str(), {}, &host)) {}
+  testing::TempDir dir;
+  HeadlessHost host;
+  std::unique_ptr<Board> board;
+};
+
+// Idles until `done` holds and returns the virtual time in ms.
+template <typename Done>
+double TimeWhen(Board& board, Done done) {
+  while (!done() && board.Now() < 1000 * Scheduler::kMs) board.Idle();
+  return double(board.Now()) / double(Scheduler::kMs);
+}
+
+TEST(HeadlessHost, ScriptedInputArrivesAtItsTime) {
+  Rig rig("9 quit\n5 key a\n7 move 100 50\n7 press left\n8 press right\n9 release left\n");
+  Board& b = *rig.board;
+  EXPECT_EQ(TimeWhen(b, [&] { return b.keyboard.HasKey(); }), 5.0);
+  EXPECT_EQ(b.keyboard.Pop(), 0x1E61);
+  EXPECT_EQ(TimeWhen(b, [&] { return b.mouse.Buttons() != 0; }), 7.0);
+  EXPECT_EQ(b.mouse.X(), 100);
+  EXPECT_EQ(b.mouse.Y(), 50);
+  EXPECT_EQ(b.mouse.Buttons(), 1);
+  EXPECT_EQ(TimeWhen(b, [&] { return b.mouse.Buttons() != 1; }), 8.0);
+  EXPECT_EQ(b.mouse.Buttons(), 3);
+  EXPECT_FALSE(b.QuitRequested());
+  EXPECT_EQ(TimeWhen(b, [&] { return b.QuitRequested(); }), 9.0);
+  EXPECT_EQ(b.mouse.Buttons(), 2);
+}
+
+TEST(HeadlessHost, LongTextIsTypedWithoutLossAndKeysAfterItWait) {
+  const std::string text = "abcdefghijklmnopqrstuvwxyz0123456789";
+  Rig rig("0 text \"" + text + "\"\n0 key enter\n");
+  Board& b = *rig.board;
+  std::string typed;
+  for (int spins = 0; typed.size() < text.size() + 1 && spins < 10000; ++spins) {
+    if (b.keyboard.HasKey()) {
+      typed += char(b.keyboard.Pop() & 0xFF);
+    } else {
+      b.Idle();
+    }
+  }
+  EXPECT_EQ(typed, text + "\r");
+}
+
+TEST(HeadlessHost, GraphicsCaptureIsTheScreenThroughTheDac) {
+  Rig rig("3 capture shot\n");
+  Board& b = *rig.board;
+  b.vga.SetBiosMode(0x13);
+  b.Out8(0x3C8, 1);
+  for (uint8_t v : {63, 0, 0, 0, 63, 0}) b.Out8(0x3C9, v);  // 1 red, 2 green
+  for (uint32_t x = 0; x < 320; ++x) b.mem.Write8(0xA0000 + x, 1);
+  b.mem.Write8(0xA0000 + 199 * 320 + 319, 2);
+  b.mem.Write8(0xA0000 + 100 * 320 + 10, 15);  // white in the default palette
+  RunUntil(b, 3);
+
+  auto png = testing::DecodePng((rig.dir.path() / "shot.png").string());
+  ASSERT_TRUE(png.ok);
+  EXPECT_EQ(png.width, 320u);
+  EXPECT_EQ(png.height, 200u);
+  EXPECT_EQ(png.At(0, 0), 0xFF0000u);
+  EXPECT_EQ(png.At(319, 0), 0xFF0000u);
+  EXPECT_EQ(png.At(319, 199), 0x00FF00u);
+  EXPECT_EQ(png.At(10, 100), 0xFFFFFFu);
+  EXPECT_EQ(png.At(0, 1), 0x000000u);
+  EXPECT_EQ(png.rgb, b.vga.RenderRgb());
+}
+
+TEST(HeadlessHost, TextCaptureIsTheTextScreenAsUtf8Rows) {
+  Rig rig("1 capture screen\n");
+  Board& b = *rig.board;
+  const uint32_t base = b.vga.TextBase();
+  for (uint32_t i = 0; i < 80 * 25; ++i) b.mem.Write16(base + i * 2, 0x0720);
+  const uint8_t greeting[] = {'G', 'r', 0x81, 0xE1, 'e', ' ', 0xC9, 0xCD};  // "Grüße ╔═"
+  for (uint32_t i = 0; i < sizeof greeting; ++i) b.mem.Write16(base + i * 2, uint16_t(0x1F00 | greeting[i]));
+  b.mem.Write8(base + (24 * 80 + 79) * 2, 'x');
+  b.mem.Write8(base + (3 * 80 + 2) * 2, 0x00);  // a NUL cell shows as a blank
+  RunUntil(b, 1);
+
+  std::string expected = "Gr\xC3\xBC\xC3\x9F" "e \xE2\x95\x94\xE2\x95\x90\n";
+  for (int row = 1; row < 24; ++row) expected += "\n";
+  expected += std::string(79, ' ') + "x\n";
+  EXPECT_EQ(rig.dir.Read("screen.txt"), expected);
+}
+
+TEST(HeadlessHost, SoundBecomesOneWavFileAtTheFirstRate) {
+  {
+    Rig rig("");
+    const uint8_t a[] = {0x80, 0x90, 0xA0};
+    const uint8_t c[] = {0x10, 0x20};
+    rig.host.OnSoundOutput(a, sizeof a, 22222);
+    rig.host.OnSoundOutput(c, sizeof c, 11025);
+    rig.host.Finish();
+    std::string wav = rig.dir.Read("audio.wav");
+    ASSERT_EQ(wav.size(), 44u + 6u);  // five samples and a pad byte
+    auto le32 = [&](size_t at) {
+      return uint32_t(uint8_t(wav[at])) | uint32_t(uint8_t(wav[at + 1])) << 8 |
+             uint32_t(uint8_t(wav[at + 2])) << 16 | uint32_t(uint8_t(wav[at + 3])) << 24;
+    };
+    auto le16 = [&](size_t at) { return le32(at) & 0xFFFF; };
+    EXPECT_EQ(wav.substr(0, 4), "RIFF");
+    EXPECT_EQ(le32(4), 36u + 6u);
+    EXPECT_EQ(wav.substr(8, 8), "WAVEfmt ");
+    EXPECT_EQ(le16(20), 1u);  // PCM
+    EXPECT_EQ(le16(22), 1u);  // mono
+    EXPECT_EQ(le32(24), 22222u);
+    EXPECT_EQ(le32(28), 22222u);
+    EXPECT_EQ(le16(34), 8u);
+    EXPECT_EQ(wav.substr(36, 4), "data");
+    EXPECT_EQ(le32(40), 5u);
+    EXPECT_EQ(wav.substr(44), std::string("\x80\x90\xA0\x10\x20\x00", 6));
+  }
+}
+
+TEST(HeadlessHost, TextGoesOutAsPlainUtf8) {
+  std::FILE* out = std::tmpfile();
+  ASSERT_NE(out, nullptr);
+  {
+    Rig rig("", out);
+    rig.board->crt.TextColor(14);
+    rig.board->crt.WriteLn("Gr\x81\xE1" "e\a");
+    rig.board->crt.Write("\x10 Ende\r\n");
+    rig.host.Finish();
+  }
+  std::rewind(out);
+  char buf[256] = {};
+  size_t n = std::fread(buf, 1, sizeof buf, out);
+  std::fclose(out);
+  EXPECT_EQ(std::string(buf, n), "Gr\xC3\xBC\xC3\x9F" "e\n\xE2\x96\xBA Ende\n");
+}
+
+TEST(ScreenFit, ModesFillTheWindowAt4To3WithWholeScales) {
+  struct Case {
+    int outW, outH, width, height;
+    ScreenArea area;
+  };
+  const Case cases[] = {
+      {960, 720, 320, 200, {0, 0, 960, 720}},
+      {1920, 1080, 320, 200, {320, 60, 1280, 960}},
+      {640, 480, 640, 400, {0, 0, 640, 480}},
+      {1000, 720, 320, 200, {20, 0, 960, 720}},
+      {300, 200, 320, 200, {17, 0, 266, 200}},  // smaller than the mode: fitted
+      {0, 0, 320, 200, {0, 0, 0, 0}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(FitScreen(c.outW, c.outH, c.width, c.height), c.area) << c.outW << "x" << c.outH;
+  EXPECT_EQ(PreferredWindow(320, 200, 960), (ScreenArea{0, 0, 960, 720}));
+  EXPECT_EQ(PreferredWindow(800, 600, 960), (ScreenArea{0, 0, 800, 600}));
+}
+
+}  // namespace
+}  // namespace knuffix::platform::hosts
