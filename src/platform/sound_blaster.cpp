@@ -1,5 +1,7 @@
 #include "platform/sound_blaster.h"
 
+#include <algorithm>
+
 #include "platform/pic.h"
 
 namespace knuffix::platform {
@@ -157,23 +159,29 @@ void SoundBlaster::StartOutput(uint32_t length) {
   blockEnd_ = 0;
   playing_ = true;
   ++blocksStarted_;
-  // The whole block is fetched at its start: the programs fill a buffer
-  // before they hand it to the card and leave it alone while it plays.
-  block_.resize(length);
-  size_t got = dma_.Read(config_.dma, block_.data(), length);
-  uint32_t rate = RateOf(timeConstant_);
-  if (got > 0 && speakerOn_ && onOutput) onOutput(block_.data(), got, rate);
-  // A channel that runs dry (or was never programmed) leaves the DSP
-  // waiting for the rest of its block: it never finishes, never interrupts.
-  if (got < length) return;
-  uint64_t durationNs = uint64_t(length) * (256u - timeConstant_) * 1'000u;
   // The board serves an interrupt at its next service point, a little after
   // the real card would have. A block started that shortly after the last
   // one ended follows it without a gap, so the output keeps its exact rate.
   uint64_t now = sched_.Now();
   uint64_t start = (lastEnd_ != 0 && now - lastEnd_ <= kLateStartNs) ? lastEnd_ : now;
-  uint64_t end = start + durationNs > now ? start + durationNs : now;
-  blockEnd_ = sched_.At(end, [this, end] { EndBlock(end); });
+  uint64_t periodNs = uint64_t(256u - timeConstant_) * 1'000u;
+  uint32_t rate = RateOf(timeConstant_);
+  // The DSP asks for its first byte one sample after the command; by then
+  // the program has unmasked the channel.
+  uint64_t firstRequest = std::max(start + periodNs, now);
+  blockEnd_ = sched_.At(firstRequest, [this, length, start, periodNs, rate] {
+    blockEnd_ = 0;
+    // The whole block is fetched at once: the programs fill a buffer before
+    // they hand it to the card and leave it alone while it plays.
+    block_.resize(length);
+    size_t got = dma_.Read(config_.dma, block_.data(), length);
+    if (got > 0 && speakerOn_ && onOutput) onOutput(block_.data(), got, rate);
+    // A channel that runs dry (or was never programmed) leaves the DSP
+    // waiting for the rest of its block: it never ends, never interrupts.
+    if (got < length) return;
+    uint64_t end = std::max(start + length * periodNs, sched_.Now());
+    blockEnd_ = sched_.At(end, [this, end] { EndBlock(end); });
+  });
 }
 
 void SoundBlaster::EndBlock(uint64_t when) {

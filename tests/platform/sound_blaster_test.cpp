@@ -82,6 +82,9 @@ TEST_F(SoundBlasterTest, SingleCycleBlockPlaysItsBytesAndInterruptsAtItsEnd) {
   ProgramDma(1, 500);
   Dsp({0x14, 0xF3, 0x01});
   uint64_t start = board->Now();
+  RunFor(1'000);
+  EXPECT_TRUE(host.sound.empty());  // the first byte is fetched one sample later
+  RunFor(100'000);
   ASSERT_EQ(host.sound.size(), 500u);
   EXPECT_EQ(host.soundRate, 22222u);
   for (int i = 0; i < 500; ++i) ASSERT_EQ(host.sound[i], uint8_t(i));
@@ -100,6 +103,7 @@ TEST_F(SoundBlasterTest, HighSpeedOutputTakesTheBlockSizeFirst) {
   Dsp({0xD1, 0x48, 99, 0});
   ProgramDma(1, 100);
   Dsp({0x91});
+  RunFor(1'000'000);
   EXPECT_EQ(host.sound.size(), 100u);
   EXPECT_EQ(host.soundRate, 1'000'000u / (256 - 0xA6));  // the rate after a reset
   RunFor(20'000'000);
