@@ -75,7 +75,7 @@ Board::~Board() {
 uint8_t Board::In8(uint16_t port) {
   Service(kPortCostNs);
   uint8_t v = ports.In(port);
-  NotePoll(port, v);
+  if (ports.IsStatusPort(port)) NotePoll(port, v);
   return v;
 }
 

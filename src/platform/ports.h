@@ -12,6 +12,12 @@ class PortDevice {
   virtual ~PortDevice() = default;
   virtual uint8_t In(uint16_t port) = 0;
   virtual void Out(uint16_t port, uint8_t value) = 0;
+  // Whether a program reading this port over and over is waiting for it to
+  // change (a status port) rather than reading a stream of data.
+  virtual bool IsStatusPort(uint16_t port) const {
+    (void)port;
+    return true;
+  }
 };
 
 class Ports {
@@ -21,6 +27,9 @@ class Ports {
   void Unmap(uint16_t first, uint16_t last);
   uint8_t In(uint16_t port);
   void Out(uint16_t port, uint8_t value);
+  bool IsStatusPort(uint16_t port) const {
+    return devices_[port] != nullptr && devices_[port]->IsStatusPort(port);
+  }
 
   // Observer of every access, for tests that look at what the hardware
   // saw: (port, value, isWrite).

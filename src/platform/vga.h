@@ -68,6 +68,8 @@ class Vga : public PortDevice, public VideoWindow {
   std::function<void()> onModeChange;
 
   uint8_t In(uint16_t port) override;
+  // DAC read-back is data: only the status ports are polled.
+  bool IsStatusPort(uint16_t port) const override { return port != 0x3C9; }
   void Out(uint16_t port, uint8_t value) override;
   uint8_t* WindowBytes(uint32_t offset, uint32_t& contiguous) override;
 
