@@ -1,0 +1,189 @@
+// The board test program run through its hosts: headless with a script and
+// captures, the host settings and their errors, signals, and the SDL host
+// under a virtual X server when one is installed.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <filesystem>
+
+#include "e2e/run.h"
+#include "hosts/png_decode.h"
+#include "support/test_board.h"
+
+namespace knuffix::e2e {
+namespace {
+
+using testing::DecodedPng;
+using testing::DecodePng;
+using testing::TempDir;
+using Lines = std::vector<std::string>;
+
+const std::string kBoardtest = KNUFFIX_BOARDTEST_BIN;
+
+// Text mode shows the first line only until the switch to mode 13h; the
+// rest is what the program reports once it is back in text mode.
+const std::string kStartLine = "Platinentest: Grüße aus dem Textmodus.";
+
+size_t LineCount(const std::string& text) { return RunResult{0, text, ""}.Lines().size(); }
+
+// The host settings a run does not set itself are removed, so the test's
+// own environment cannot change the outcome.
+std::vector<std::string> OtherSettings(const std::map<std::string, std::string>& env) {
+  std::vector<std::string> unset;
+  for (const char* name : {"KNUFFIX_LIMIT", "KNUFFIX_MACHINE", "KNUFFIX_INPUT", "KNUFFIX_CAPTURE",
+                           "KNUFFIX_DRIVES"})
+    if (!env.count(name)) unset.push_back(name);
+  return unset;
+}
+
+class BoardtestHeadless : public ::testing::Test {
+ protected:
+  RunResult RunScript(const std::string& script, std::vector<std::string> args = {},
+                      std::map<std::string, std::string> env = {}) {
+    env.emplace("KNUFFIX_CAPTURE", (dir.path() / "cap").string());
+    env.emplace("KNUFFIX_DRIVES", "C=" + dir.str());
+    if (!script.empty()) env.emplace("KNUFFIX_INPUT", dir.Write("script.txt", script).string());
+    RunOptions o;
+    o.args = std::move(args);
+    o.unset = OtherSettings(env);
+    o.env = std::move(env);
+    o.cwd = dir.str();
+    return e2e::Run(kBoardtest, o);
+  }
+  std::string Capture(const std::string& name) { return dir.Read("cap/" + name); }
+
+  TempDir dir;
+};
+
+const char* kFullScript =
+    "# a key, a click, a frame of the bars and the final text screen\n"
+    "100 key a\n"
+    "150 capture bars\n"
+    "200 move 123 45\n"
+    "250 press left\n"
+    "300 release left\n"
+    "400 capture final\n";
+
+TEST_F(BoardtestHeadless, ScriptDrivesKeysMouseAndCaptures) {
+  RunResult run = RunScript(kFullScript, {"LINGER=500"});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.Lines(),
+            (Lines{kStartLine, "Taste: Zeichen 61h, Scancode 1Eh",
+                                      "Maus: links bei 123,45", "Platinentest beendet.", "Aufräumen."}));
+
+  DecodedPng png = DecodePng((dir.path() / "cap" / "bars.png").string());
+  ASSERT_TRUE(png.ok);
+  ASSERT_EQ(png.width, 320u);
+  ASSERT_EQ(png.height, 200u);
+  for (uint32_t bar = 0; bar < 8; ++bar) {
+    uint32_t expected = ((bar & 4) ? 0xFF0000u : 0) | ((bar & 2) ? 0x00FF00u : 0) | ((bar & 1) ? 0xFFu : 0);
+    EXPECT_EQ(png.At(bar * 40 + 20, 100), expected) << "bar " << bar;
+    EXPECT_EQ(png.At(bar * 40 + 39, 179), expected) << "bar " << bar;
+  }
+  EXPECT_EQ(png.At(100, 10), 0u);  // outside the bars: colour 0 of the default palette
+
+  std::vector<std::string> screen = RunResult{0, Capture("final.txt"), ""}.Lines();
+  ASSERT_EQ(screen.size(), 25u);
+  EXPECT_EQ(screen[0], "Taste: Zeichen 61h, Scancode 1Eh");
+  EXPECT_EQ(screen[1], "Maus: links bei 123,45");
+  EXPECT_EQ(screen[2], "Platinentest beendet.");
+  for (size_t row = 3; row < 25; ++row) EXPECT_EQ(screen[row], "") << row;
+}
+
+TEST_F(BoardtestHeadless, TwoRunsGiveTheSameBytes) {
+  RunResult first = RunScript(kFullScript, {"LINGER=500"});
+  std::string png = Capture("bars.png"), txt = Capture("final.txt");
+  std::filesystem::remove_all(dir.path() / "cap");
+  RunResult second = RunScript(kFullScript, {"LINGER=500"});
+  ASSERT_FALSE(png.empty());
+  EXPECT_EQ(first.out, second.out);
+  EXPECT_EQ(png, Capture("bars.png"));
+  EXPECT_EQ(txt, Capture("final.txt"));
+}
+
+TEST_F(BoardtestHeadless, TypedTextAndQuitRequest) {
+  RunResult run = RunScript("10 text \"\xC3\xA4x\"\n30 quit\n");
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  std::vector<std::string> lines = run.Lines();
+  ASSERT_GE(lines.size(), 4u);
+  EXPECT_EQ(lines[1], "Taste: Zeichen 84h, Scancode 28h");  // ä in code page 437
+  EXPECT_NE(run.out.find("Abbruch auf Wunsch."), std::string::npos);
+  EXPECT_NE(run.out.find("Aufräumen."), std::string::npos);
+}
+
+TEST_F(BoardtestHeadless, TheLimitEndsTheRunWith124AfterTheExitChain) {
+  RunResult run = RunScript("", {}, {{"KNUFFIX_LIMIT", "2"}});
+  EXPECT_EQ(run.exitCode, 124);
+  EXPECT_EQ(LineCount(run.err), 1u) << run.err;
+  EXPECT_NE(run.err.find("limit"), std::string::npos);
+  EXPECT_EQ(run.Lines(), (Lines{kStartLine, "Aufräumen."}));
+}
+
+TEST_F(BoardtestHeadless, BadSettingsStopBeforeTheProgramStarts) {
+  std::string script = dir.Write("bad.txt", "# fine\n10 key a\n20 jump 3\n").string();
+  std::string captureScript = dir.Write("cap.txt", "10 capture x\n").string();
+  struct Case {
+    std::map<std::string, std::string> env;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{{"KNUFFIX_HOST", "window"}}, "boardtest: unknown host 'window'"},
+      {{{"KNUFFIX_MACHINE", "xms=lots"}}, "boardtest: KNUFFIX_MACHINE: "},
+      {{{"KNUFFIX_DRIVES", "C=/no/such/folder"}}, "boardtest: KNUFFIX_DRIVES: "},
+      {{{"KNUFFIX_DRIVES", "Z=/tmp"}}, "boardtest: KNUFFIX_DRIVES: "},
+      {{{"KNUFFIX_LIMIT", "-3"}}, "boardtest: KNUFFIX_LIMIT: "},
+      {{{"KNUFFIX_INPUT", (dir.path() / "missing.txt").string()}}, "missing.txt'"},
+      {{{"KNUFFIX_INPUT", script}}, "boardtest: " + script + ":3: unknown event 'jump'"},
+      {{{"KNUFFIX_INPUT", captureScript}, {"KNUFFIX_CAPTURE", ""}}, "needs KNUFFIX_CAPTURE"},
+  };
+  for (const Case& c : cases) {
+    RunOptions o;
+    o.env = c.env;
+    o.unset = OtherSettings(c.env);
+    RunResult run = e2e::Run(kBoardtest, o);
+    EXPECT_EQ(run.exitCode, 2) << c.message;
+    EXPECT_EQ(run.out, "") << c.message;
+    ASSERT_EQ(LineCount(run.err), 1u) << run.err;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+  }
+}
+
+TEST(BoardtestSignals, SigtermRunsTheExitChainAndGives143) {
+  TempDir dir;
+  RunOptions o;
+  o.args = {"-c", "\"$0\" & child=$!; sleep 0.3; kill -TERM $child; wait $child", kBoardtest};
+  o.env = {{"KNUFFIX_HOST", "terminal"}};
+  o.cwd = dir.str();
+  RunResult run = e2e::Run("/bin/sh", o);
+  EXPECT_EQ(run.exitCode, 128 + SIGTERM) << run.err;
+  EXPECT_EQ(run.Lines(), (Lines{kStartLine, "Aufräumen."}));
+}
+
+TEST(BoardtestSdl, WithoutADisplayTheProgramStillRuns) {
+  RunOptions o;
+  o.args = {"TIMEOUT=200"};
+  o.env = {{"KNUFFIX_HOST", "sdl"}, {"SDL_VIDEODRIVER", "x11"}, {"SDL_AUDIODRIVER", "dummy"}};
+  o.unset = {"DISPLAY", "WAYLAND_DISPLAY"};
+  RunResult run = e2e::Run(kBoardtest, o);
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(LineCount(run.err), 1u) << run.err;
+  EXPECT_NE(run.err.find("cannot open a window"), std::string::npos) << run.err;
+  EXPECT_NE(run.out.find("Taste: keine"), std::string::npos);
+}
+
+TEST(BoardtestSdl, OpensItsWindowUnderAVirtualDisplay) {
+  const std::string xvfb = "/usr/bin/xvfb-run";
+  if (!std::filesystem::exists(xvfb)) GTEST_SKIP() << "no xvfb-run";
+  RunOptions o;
+  o.args = {"-a", "-s", "-screen 0 1024x768x24", kBoardtest, "TIMEOUT=300"};
+  o.env = {{"KNUFFIX_HOST", "sdl"}, {"SDL_AUDIODRIVER", "dummy"}};
+  RunResult run = e2e::Run(xvfb, o);
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.err.find("carrying on without"), std::string::npos) << run.err;
+  EXPECT_EQ(run.Lines(), (Lines{kStartLine, "Taste: keine", "Maus: kein Klick", "Platinentest beendet.",
+                                "Aufräumen."}));
+}
+
+}  // namespace
+}  // namespace knuffix::e2e

@@ -1,0 +1,146 @@
+// boardtest: shows a line, switches to mode 13h, draws eight colour bars
+// with colours of its own in the DAC, waits for a key and a left click,
+// goes back to text mode and tells what it got. An exit procedure says
+// "Aufräumen." on every way out, so tests see the exit chain run.
+//
+// Parameters: TIMEOUT=ms stops waiting for the key or the click after that
+// long (for hosts that get no input); LINGER=ms keeps the final text screen
+// up that long before the end.
+#include <cstdio>
+#include <stdexcept>
+#include <optional>
+#include <string>
+
+#include "platform/cp437.h"
+#include "platform/program.h"
+
+namespace {
+
+using knuffix::platform::Board;
+using knuffix::platform::Regs;
+using namespace knuffix::platform;
+
+constexpr uint32_t kScreen = 0xA0000;
+constexpr int kBars = 8;
+constexpr int kBarWidth = 320 / kBars;
+constexpr uint8_t kFirstBarColour = 16;
+
+// The value of parameter NAME=ms in nanoseconds.
+std::optional<uint64_t> MsParameter(const Board& board, const std::string& name) {
+  for (const std::string& p : board.dos.Params()) {
+    if (p.rfind(name + "=", 0) != 0) continue;
+    try {
+      return uint64_t(std::stoull(p.substr(name.size() + 1))) * 1'000'000ull;
+    } catch (const std::logic_error&) {
+      return std::nullopt;  // not a number: as if not given
+    }
+  }
+  return std::nullopt;
+}
+
+bool TimedOut(const Board& board, uint64_t start, std::optional<uint64_t> timeout) {
+  return timeout && board.Now() - start >= *timeout;
+}
+
+void SetMode(Board& board, uint8_t mode) {
+  Regs r;
+  r.ax = mode;
+  board.Int(0x10, r);
+}
+
+void DrawBars(Board& board) {
+  // Bar i gets colour 16 + i: red, green and blue on or off by the bits of i.
+  board.Out8(0x3C8, kFirstBarColour);
+  for (int i = 0; i < kBars; ++i) {
+    board.Out8(0x3C9, (i & 4) ? 63 : 0);
+    board.Out8(0x3C9, (i & 2) ? 63 : 0);
+    board.Out8(0x3C9, (i & 1) ? 63 : 0);
+  }
+  for (int y = 20; y < 180; ++y)
+    for (int x = 0; x < 320; ++x)
+      board.mem.Write8(kScreen + uint32_t(y * 320 + x), uint8_t(kFirstBarColour + x / kBarWidth));
+}
+
+// A key from INT 16h, or nullopt after the timeout or a quit request.
+std::optional<uint16_t> WaitForKey(Board& board, std::optional<uint64_t> timeout) {
+  uint64_t start = board.Now();
+  while (!board.QuitRequested() && !TimedOut(board, start, timeout)) {
+    Regs r;
+    r.ax = 0x0100;
+    board.Int(0x16, r);
+    if (!r.zero) {
+      r.ax = 0x0000;
+      board.Int(0x16, r);
+      return r.ax;
+    }
+    board.Idle();
+  }
+  return std::nullopt;
+}
+
+struct Click {
+  int x, y;
+};
+
+std::optional<Click> WaitForClick(Board& board, std::optional<uint64_t> timeout) {
+  uint64_t start = board.Now();
+  while (!board.QuitRequested() && !TimedOut(board, start, timeout)) {
+    Regs r;
+    r.ax = 3;
+    board.Int(0x33, r);
+    if (r.bx & 1) return Click{r.cx, r.dx};
+    board.Idle();
+  }
+  return std::nullopt;
+}
+
+std::string Hex2(unsigned v) {
+  char buf[8];
+  std::snprintf(buf, sizeof buf, "%02Xh", v & 0xFF);
+  return buf;
+}
+
+void Run(Board& board) {
+  auto saved = board.dos.exitProc;
+  board.dos.exitProc = [&board, saved] {
+    board.dos.exitProc = saved;
+    board.crt.WriteLn("Aufräumen."_cp);
+  };
+  std::optional<uint64_t> timeout = MsParameter(board, "TIMEOUT");
+
+  board.crt.WriteLn("Platinentest: Grüße aus dem Textmodus."_cp);
+  SetMode(board, 0x13);
+  DrawBars(board);
+
+  std::optional<uint16_t> key = WaitForKey(board, timeout);
+  Regs reset;
+  reset.ax = 0;
+  board.Int(0x33, reset);
+  std::optional<Click> click = key ? WaitForClick(board, timeout) : std::nullopt;
+
+  SetMode(board, 0x03);
+  if (key) {
+    std::string line = "Taste: Zeichen "_cp;
+    line += Hex2(*key & 0xFF) + ", Scancode " + Hex2(*key >> 8);
+    board.crt.WriteLn(line);
+  } else {
+    board.crt.WriteLn("Taste: keine"_cp);
+  }
+  if (click) {
+    board.crt.WriteLn("Maus: links bei " + std::to_string(click->x) + "," + std::to_string(click->y));
+  } else {
+    board.crt.WriteLn("Maus: kein Klick"_cp);
+  }
+  if (board.QuitRequested()) board.crt.WriteLn("Abbruch auf Wunsch."_cp);
+  board.crt.WriteLn("Platinentest beendet."_cp);
+  if (auto linger = MsParameter(board, "LINGER")) {
+    uint64_t start = board.Now();
+    while (!board.QuitRequested() && board.Now() - start < *linger) board.Idle();
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return RunProgram({"boardtest"}, argc, argv, Run);
+}
