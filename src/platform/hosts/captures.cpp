@@ -94,6 +94,7 @@ bool WavWriter::Open(const std::string& path, uint32_t rate, std::string& error)
   std::fwrite(header, 1, sizeof header, file_);
   dataBytes_ = 0;
   rate_ = rate;
+  samplesAtRate_.clear();
   return true;
 }
 
@@ -106,8 +107,16 @@ void WavWriter::Append(const uint8_t* samples, size_t count) {
 void WavWriter::Close() {
   if (!file_) return;
   if (dataBytes_ & 1) std::fputc(0, file_);  // chunks are padded to even sizes
+  uint32_t rate = rate_;
+  uint64_t most = 0;
+  for (const auto& [r, n] : samplesAtRate_) {
+    if (n > most) {
+      most = n;
+      rate = r;
+    }
+  }
   uint8_t header[kWavHeaderBytes];
-  FillWavHeader(header, rate_, dataBytes_);
+  FillWavHeader(header, rate, dataBytes_);
   std::fseek(file_, 0, SEEK_SET);
   std::fwrite(header, 1, sizeof header, file_);
   std::fclose(file_);

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -25,12 +26,16 @@ class WavWriter {
   bool Open(const std::string& path, uint32_t rate, std::string& error);
   bool IsOpen() const { return file_ != nullptr; }
   void Append(const uint8_t* samples, size_t count);
+  // Samples appended at `rate`; the header names the rate most samples had
+  // (the card plays its very first block slower than all the rest).
+  void CountRate(uint32_t rate, size_t count) { samplesAtRate_[rate] += count; }
   void Close();
 
  private:
   std::FILE* file_ = nullptr;
   uint32_t dataBytes_ = 0;
   uint32_t rate_ = 0;
+  std::map<uint32_t, uint64_t> samplesAtRate_;
 };
 
 }  // namespace knuffix::platform::hosts

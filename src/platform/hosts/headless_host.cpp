@@ -91,6 +91,7 @@ void HeadlessHost::OnSoundOutput(const uint8_t* samples, size_t count, uint32_t 
       return;
     }
   }
+  wav_.CountRate(rate, count);
   wav_.Append(samples, count);
 }
 
