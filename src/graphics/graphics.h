@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "flatmem/flat_memory.h"
 #include "graphics/picture.h"
@@ -172,10 +173,13 @@ class Graphics {
   // Sets a screen pixel if it lies inside the clip window.
   void PlotClipped(int x, int y, uint8_t colour);
   void ShowFrameBanked(const uint8_t* source);
+  void CopyToWindow(uint32_t windowOffset, const uint8_t* source, uint32_t units);
   void ReleaseAfterFailedLoad(Picture& picture, uint16_t handle, uint8_t error);
 
   platform::Board& board_;
   flatmem::FlatMemory& flat_;
+  // Work space of DrawSpriteScaled, kept to spare an allocation per call.
+  std::vector<uint32_t> scaledColumns_;
 };
 
 }  // namespace knuffix::graphics

@@ -47,8 +47,8 @@ void Graphics::DrawSprite(int16_t x, int16_t y, const Picture& picture) {
   for (int k = 0; k < p.height; ++k) {
     const uint8_t* s = src + size_t(p.srcY + k) * picture.width + size_t(p.srcX);
     uint8_t* d = frame + size_t(p.screenY + k) * screenWidth + size_t(p.screenX);
-    for (int c = 0; c < p.width; ++c)
-      if (s[c] != 0) d[c] = s[c];
+    // Written as a select so the compiler can work on many bytes at once.
+    for (int c = 0; c < p.width; ++c) d[c] = s[c] != 0 ? s[c] : d[c];
   }
 }
 
@@ -132,16 +132,22 @@ void Graphics::DrawSpriteScaled(int16_t x, int16_t y, uint32_t scaleX, uint32_t 
     }
   }
 
-  // A row uses at most the table's 1024 source pixels and never reads past
-  // the end of its source row.
+  // The source column behind each output column, the same for every row: a
+  // row uses at most the table's 1024 source pixels and never reads past the
+  // end of its source row.
   const uint32_t columnEnd = std::min<uint32_t>(w, srcX0 + kScaleColumns);
+  scaledColumns_.clear();
+  for (uint32_t col = srcX0, i = 0; scaledColumns_.size() < size_t(visibleW) && col < columnEnd;
+       ++col, ++i)
+    for (int t = repeat[i]; t > 0 && scaledColumns_.size() < size_t(visibleW); --t)
+      scaledColumns_.push_back(col);
+  const uint32_t* columns = scaledColumns_.data();
+  const size_t rowPixels = scaledColumns_.size();
   auto drawRow = [&](uint32_t srcRow, uint8_t* dst) {
     const uint8_t* row = src + size_t(srcRow) * w;
-    int count = visibleW;
-    for (uint32_t col = srcX0, i = 0; count > 0 && col < columnEnd; ++col, ++i) {
-      const uint8_t v = row[col];
-      for (int t = repeat[i]; t > 0 && count > 0; --t, --count, ++dst)
-        if (v != 0) *dst = v;
+    for (size_t o = 0; o < rowPixels; ++o) {
+      const uint8_t v = row[columns[o]];
+      dst[o] = v != 0 ? v : dst[o];
     }
   };
 

@@ -150,11 +150,27 @@ uint8_t* Graphics::Frame() {
 
 const uint8_t* Graphics::Frame() const { return const_cast<Graphics*>(this)->Frame(); }
 
+// Copies `units` units of 4 bytes to the graphics window at `windowOffset`,
+// straight into the card's memory behind it.
+void Graphics::CopyToWindow(uint32_t windowOffset, const uint8_t* source, uint32_t units) {
+  uint32_t room = 0;
+  uint8_t* window = board_.vga.WindowBytes(windowOffset, room);
+  if (window == nullptr) return;
+  const uint32_t bytes = std::min(units * 4, room & ~3u);
+  // A plain loop of 4-byte moves: the compiler widens it, and it avoids the
+  // slow string-move path some processors take for these buffer distances.
+  for (uint32_t i = 0; i < bytes; i += 4) {
+    uint32_t v;
+    std::memcpy(&v, source + i, 4);
+    std::memcpy(window + i, &v, 4);
+  }
+}
+
 void Graphics::ShowFrame() {
   const uint8_t* source = Frame();
   if (source == nullptr) return;
   if (currentMode == 0x13) {
-    board_.mem.WriteBlock(kVideoWindow, source, 16000 * 4);
+    CopyToWindow(0, source, 16000);
     return;
   }
   ShowFrameBanked(source);
@@ -175,7 +191,7 @@ void Graphics::ShowFrameBanked(const uint8_t* source) {
     r.dx = position;
     board_.CallFar(windowFunction, r);
     const uint32_t units = std::min<uint32_t>(remaining, dwordsPerWindow);
-    board_.mem.WriteBlock(windowStart, source, std::min(units * 4, windowRoom));
+    CopyToWindow(windowStart - kVideoWindow, source, std::min(units, windowRoom / 4));
     source += units * 4;
     remaining -= units;
     position = uint16_t(position + windowStep);
