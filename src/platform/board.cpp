@@ -1,6 +1,9 @@
 #include "platform/board.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 namespace knuffix::platform {
 namespace {
@@ -12,6 +15,11 @@ namespace {
 constexpr uint32_t kPollsBeforeIdle = 48;
 // The real clock never sleeps longer than this, so host input keeps flowing.
 constexpr uint64_t kMaxSleepNs = 5 * Scheduler::kMs;
+// On the real clock a waiting board wakes this long after the next event,
+// so events close together (two ticks of a 1821 Hz timer) share one wake-up:
+// each wake-up costs the process far more than the work it does. Shorter
+// than the 1 ms vertical retrace, so a retrace is never slept through.
+constexpr uint64_t kGatherNs = 600 * Scheduler::kUs;
 
 }  // namespace
 
@@ -164,7 +172,14 @@ void Board::NotePoll(uint32_t source, uint32_t value) {
 void Board::Idle() {
   CheckLimits();
   if (host_) host_->Pump();
-  sched.WaitForNext(sched.Kind() == ClockKind::Real ? kMaxSleepNs : 1'000'000'000ull);
+  if (sched.Kind() == ClockKind::Real) {
+    uint64_t now = sched.Now();
+    uint64_t wakeAt = now + kMaxSleepNs;
+    if (auto due = sched.NextDue()) wakeAt = std::min(wakeAt, *due <= now ? now : *due + kGatherNs);
+    if (wakeAt > now) std::this_thread::sleep_for(std::chrono::nanoseconds(wakeAt - now));
+  } else {
+    sched.WaitForNext(1'000'000'000ull);
+  }
   CheckLimits();
   RunEvents();
   DeliverInterrupts();

@@ -109,33 +109,31 @@ TEST(HeadlessHost, TextCaptureIsTheTextScreenAsUtf8Rows) {
   EXPECT_EQ(rig.dir.Read("screen.txt"), expected);
 }
 
-TEST(HeadlessHost, SoundBecomesOneWavFileAtTheFirstRate) {
-  {
-    Rig rig("");
-    const uint8_t a[] = {0x80, 0x90, 0xA0};
-    const uint8_t c[] = {0x10, 0x20};
-    rig.host.OnSoundOutput(a, sizeof a, 22222);
-    rig.host.OnSoundOutput(c, sizeof c, 11025);
-    rig.host.Finish();
-    std::string wav = rig.dir.Read("audio.wav");
-    ASSERT_EQ(wav.size(), 44u + 6u);  // five samples and a pad byte
-    auto le32 = [&](size_t at) {
-      return uint32_t(uint8_t(wav[at])) | uint32_t(uint8_t(wav[at + 1])) << 8 |
-             uint32_t(uint8_t(wav[at + 2])) << 16 | uint32_t(uint8_t(wav[at + 3])) << 24;
-    };
-    auto le16 = [&](size_t at) { return le32(at) & 0xFFFF; };
-    EXPECT_EQ(wav.substr(0, 4), "RIFF");
-    EXPECT_EQ(le32(4), 36u + 6u);
-    EXPECT_EQ(wav.substr(8, 8), "WAVEfmt ");
-    EXPECT_EQ(le16(20), 1u);  // PCM
-    EXPECT_EQ(le16(22), 1u);  // mono
-    EXPECT_EQ(le32(24), 22222u);
-    EXPECT_EQ(le32(28), 22222u);
-    EXPECT_EQ(le16(34), 8u);
-    EXPECT_EQ(wav.substr(36, 4), "data");
-    EXPECT_EQ(le32(40), 5u);
-    EXPECT_EQ(wav.substr(44), std::string("\x80\x90\xA0\x10\x20\x00", 6));
-  }
+TEST(HeadlessHost, SoundBecomesOneWavFileAtTheRateMostSamplesHad) {
+  Rig rig("");
+  const uint8_t first[] = {0x10, 0x20};  // the card's slower first block
+  const uint8_t rest[] = {0x80, 0x90, 0xA0};
+  rig.host.OnSoundOutput(first, sizeof first, 11025);
+  rig.host.OnSoundOutput(rest, sizeof rest, 22222);
+  rig.host.Finish();
+  std::string wav = rig.dir.Read("audio.wav");
+  ASSERT_EQ(wav.size(), 44u + 6u);  // five samples and a pad byte
+  auto le32 = [&](size_t at) {
+    return uint32_t(uint8_t(wav[at])) | uint32_t(uint8_t(wav[at + 1])) << 8 |
+           uint32_t(uint8_t(wav[at + 2])) << 16 | uint32_t(uint8_t(wav[at + 3])) << 24;
+  };
+  auto le16 = [&](size_t at) { return le32(at) & 0xFFFF; };
+  EXPECT_EQ(wav.substr(0, 4), "RIFF");
+  EXPECT_EQ(le32(4), 36u + 6u);
+  EXPECT_EQ(wav.substr(8, 8), "WAVEfmt ");
+  EXPECT_EQ(le16(20), 1u);  // PCM
+  EXPECT_EQ(le16(22), 1u);  // mono
+  EXPECT_EQ(le32(24), 22222u);
+  EXPECT_EQ(le32(28), 22222u);
+  EXPECT_EQ(le16(34), 8u);
+  EXPECT_EQ(wav.substr(36, 4), "data");
+  EXPECT_EQ(le32(40), 5u);
+  EXPECT_EQ(wav.substr(44), std::string("\x10\x20\x80\x90\xA0\x00", 6));
 }
 
 TEST(HeadlessHost, TextGoesOutAsPlainUtf8) {
