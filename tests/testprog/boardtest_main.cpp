@@ -5,7 +5,8 @@
 //
 // Parameters: TIMEOUT=ms stops waiting for the key or the click after that
 // long (for hosts that get no input); LINGER=ms keeps the final text screen
-// up that long before the end.
+// up that long before the end; FULLSCREEN asks the host for the full-screen
+// text view.
 #include <cstdio>
 #include <stdexcept>
 #include <optional>
@@ -107,6 +108,8 @@ void Run(Board& board) {
     board.crt.WriteLn("Aufräumen."_cp);
   };
   std::optional<uint64_t> timeout = MsParameter(board, "TIMEOUT");
+  for (const std::string& p : board.dos.Params())
+    if (p == "FULLSCREEN" && board.GetHost()) board.GetHost()->UseFullScreenText(true);
 
   board.crt.WriteLn("Platinentest: Grüße aus dem Textmodus."_cp);
   SetMode(board, 0x13);
