@@ -22,14 +22,24 @@ std::string Centred(std::string_view text, int width) {
 }  // namespace
 
 Knuffix::Knuffix(Board& b)
-    : board(b), flat(b), timer(b), mouse(b), sound(b, flat), detection(b), settingsFile(b) {}
+    : board(b),
+      flat(b),
+      graphics(b, flat),
+      timer(b),
+      mouse(b),
+      sound(b, flat),
+      detection(b),
+      archive(b),
+      settingsFile(b) {}
 
 void Knuffix::RunModuleStartUps() {
   // Run-time support and the text screen are the board's own.
   flat.InitXms();
+  graphics.InitGraphics();
   timer.InitTimer();
   mouse.ProbeTextScreenSize();
   sound.InitSoundModule();  // after the timer, so that at exit its hook runs first
+  archive.InitArchiveModule();
   detection.InitDetectionModule();
 }
 
@@ -99,6 +109,7 @@ void Knuffix::FatalStop(std::initializer_list<std::string_view> lines) {
 
 void Knuffix::ShutDown() {
   flat.ShutdownFlatMemory();
+  if (graphicsStarted) graphics.CloseGraph();
   if (textScreenSaved) {
     board.mem.WriteBlock(uint32_t(textScreenSegment) * 16, savedTextScreen.data(), savedTextScreen.size());
     board.crt.GotoXY(savedCursorColumn, savedCursorRow);

@@ -6,7 +6,9 @@
 #include <initializer_list>
 #include <string_view>
 
+#include "archive/archive.h"
 #include "flatmem/flat_memory.h"
+#include "graphics/graphics.h"
 #include "input/mouse.h"
 #include "input/timer.h"
 #include "platform/board.h"
@@ -39,10 +41,12 @@ class Knuffix {
   // The modules.
   platform::Board& board;
   flatmem::FlatMemory flat;
+  graphics::Graphics graphics;
   input::Timer timer;
   input::Mouse mouse;
   sound::Sound sound;
   sound::SoundBlasterDetection detection;
+  archive::Archive archive;
   SettingsFile settingsFile;
 
   // The shell's own state.
@@ -50,7 +54,8 @@ class Knuffix {
   CommandLine commandLine;
   uint16_t textScreenSegment = 0xB800;
   std::array<uint8_t, 4000> savedTextScreen{};
-  bool textScreenSaved = false;  // the copy of step 12 has been taken
+  bool textScreenSaved = false;  // the text screen was copied before the graphics started
+  bool graphicsStarted = false;  // SetGraphMode has switched the screen
   uint16_t savedCursorColumn = 1;
   uint16_t savedCursorRow = 1;
   bool soundEnabled = false;
