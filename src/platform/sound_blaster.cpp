@@ -179,7 +179,14 @@ void SoundBlaster::StartOutput(uint32_t length) {
     // A channel that runs dry (or was never programmed) leaves the DSP
     // waiting for the rest of its block: it never ends, never interrupts.
     if (got < length) return;
-    uint64_t end = std::max(start + length * periodNs, sched_.Now());
+    // A fetch far behind its time (the host held the board up) starts the
+    // block now; otherwise the block keeps its place in the stream. Either
+    // way its end lies well after this moment, so the interrupt is never
+    // raised and acknowledged by one and the same status read.
+    uint64_t now = sched_.Now();
+    uint64_t end = start + length * periodNs;
+    if (now > start + periodNs + kLateStartNs) end = now + (length - 1) * periodNs;
+    end = std::max(end, now + periodNs);
     blockEnd_ = sched_.At(end, [this, end] { EndBlock(end); });
   });
 }

@@ -113,6 +113,36 @@ TEST_F(InitSoundTest, APlayedSampleReachesTheSpeakerAsMixed) {
   EXPECT_EQ(*(at + long(expected.size())), quiet);
 }
 
+// A host that holds the board up once, as opening an audio device at a
+// new rate does.
+class SlowHost : public testing::RecordingHost {
+ public:
+  void OnSoundOutput(const uint8_t* samples, size_t count, uint32_t rate) override {
+    RecordingHost::OnSoundOutput(samples, count, rate);
+    if (rate == 22222 && !stalled) {
+      stalled = true;
+      board_->sched.Advance(100'000'000);
+    }
+  }
+  bool stalled = false;
+};
+
+TEST_F(InitSoundTest, AHostThatHoldsTheBoardUpLosesNoInterrupt) {
+  SlowHost slow;
+  auto board2 = testing::MakeBoard({}, dir.str(), {}, &slow);
+  flatmem::FlatMemory flat2(*board2);
+  flat2.InitXms();
+  flat2.InitFlatMemory(5500);
+  Sound sound2(*board2, flat2);
+  ASSERT_TRUE(sound2.InitSound(0x220, 5, 1));
+  sound2.SetTimeConstant(211);
+  // A program busy between service points: interrupts come a little late.
+  uint64_t end = board2->Now() + 1'000'000'000;
+  while (board2->Now() < end) board2->Service(700'000);
+  EXPECT_TRUE(slow.stalled);
+  EXPECT_GE(board2->soundBlaster->BlocksStarted(), 35u);
+}
+
 TEST_F(InitSoundTest, AWrongIrqPlaysTheFirstBlockAndNothingMore) {
   ASSERT_TRUE(sound->InitSound(0x220, 7, 1));  // the card sits on 5
   RunFor(1'000'000'000);
