@@ -183,6 +183,14 @@ TEST(BoardtestSdl, OpensItsWindowUnderAVirtualDisplay) {
   EXPECT_EQ(run.err.find("carrying on without"), std::string::npos) << run.err;
   EXPECT_EQ(run.Lines(), (Lines{kStartLine, "Taste: keine", "Maus: kein Klick", "Platinentest beendet.",
                                 "Aufräumen."}));
+
+  // SDL keeps its hands off the signals: SIGTERM still ends the program
+  // through its exit chain.
+  o.args = {"-a", "/bin/sh", "-c", "\"$0\" & child=$!; sleep 1; kill -TERM $child; wait $child",
+            kBoardtest};
+  RunResult term = e2e::Run(xvfb, o);
+  EXPECT_EQ(term.exitCode, 128 + SIGTERM) << term.err;
+  EXPECT_EQ(term.Lines(), (Lines{kStartLine, "Aufräumen."}));
 }
 
 }  // namespace

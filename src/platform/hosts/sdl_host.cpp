@@ -15,12 +15,24 @@ constexpr int kPreferredWidth = 960;
 // The audio queue is kept below this much sound; above it new bytes are dropped.
 constexpr uint32_t kMaxQueueMs = 60;
 constexpr uint32_t kPrefillMs = 30;
+// The device runs at one rate; the card's rates are converted to it.
+constexpr uint32_t kDeviceRate = 44100;
 // SDL's event queue is read at most this often; the board idles far more often.
 constexpr uint64_t kPollIntervalNs = Scheduler::kMs;
 
 }  // namespace
 
-SdlHost::SdlHost(HostOptions options) : TerminalHost(std::move(options)) {}
+SdlHost::SdlHost(HostOptions options) : TerminalHost(std::move(options)) {
+  // The program's own SIGINT and SIGTERM handlers end it through its exit chain.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+}
+
+void SdlHost::Attach(Board& board) {
+  TerminalHost::Attach(board);
+  // Opening the device takes a while: done at the start, not in the middle
+  // of the first sound block.
+  if (board.Machine().soundCard) OpenAudio();
+}
 
 SdlHost::~SdlHost() {
   CloseAudio();
@@ -231,16 +243,15 @@ void SdlHost::MoveMouse(int windowX, int windowY) {
   board_->mouse.HostMoveTo(x, y);
 }
 
-bool SdlHost::OpenAudio(uint32_t rate) {
-  if (audio_ && audioRate_ == rate) return true;
-  CloseAudio();
+bool SdlHost::OpenAudio() {
+  if (audio_) return true;
   if (audioFailed_) return false;
   if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     Complain("cannot play sound", audioFailed_);
     return false;
   }
   SDL_AudioSpec want{};
-  want.freq = int(rate);
+  want.freq = int(kDeviceRate);
   want.format = AUDIO_U8;
   want.channels = 1;
   want.samples = 512;
@@ -249,29 +260,41 @@ bool SdlHost::OpenAudio(uint32_t rate) {
     Complain("cannot play sound", audioFailed_);
     return false;
   }
-  audioRate_ = rate;
-  std::vector<uint8_t> silence(rate * kPrefillMs / 1000, 0x80);
+  std::vector<uint8_t> silence(kDeviceRate * kPrefillMs / 1000, 0x80);
   SDL_QueueAudio(audio_, silence.data(), Uint32(silence.size()));
   SDL_PauseAudioDevice(audio_, 0);
   return true;
 }
 
 void SdlHost::CloseAudio() {
-  if (!audio_) return;
-  SDL_CloseAudioDevice(audio_);
+  if (stream_) SDL_FreeAudioStream(stream_);
+  stream_ = nullptr;
+  streamRate_ = 0;
+  if (audio_) SDL_CloseAudioDevice(audio_);
   audio_ = 0;
-  audioRate_ = 0;
 }
 
 void SdlHost::OnSoundOutput(const uint8_t* samples, size_t count, uint32_t rate) {
-  if (count == 0 || rate == 0 || !OpenAudio(rate)) return;
+  // Called from the card's block events: nothing slow may happen here.
+  if (count == 0 || rate == 0 || !audio_) return;
+  if (!stream_ || streamRate_ != rate) {
+    if (stream_) SDL_FreeAudioStream(stream_);
+    stream_ = SDL_NewAudioStream(AUDIO_U8, 1, int(rate), AUDIO_U8, 1, int(kDeviceRate));
+    streamRate_ = stream_ ? rate : 0;
+    if (!stream_) return;
+  }
+  if (SDL_AudioStreamPut(stream_, samples, int(count)) != 0) return;
+  int available = SDL_AudioStreamAvailable(stream_);
+  if (available <= 0) return;
+  resampled_.resize(size_t(available));
+  int got = SDL_AudioStreamGet(stream_, resampled_.data(), available);
+  if (got <= 0) return;
   // Bytes beyond the latency bound are dropped, so the sound never lags
   // behind the picture.
-  size_t limit = size_t(rate) * kMaxQueueMs / 1000;
+  size_t limit = size_t(kDeviceRate) * kMaxQueueMs / 1000;
   size_t queued = SDL_GetQueuedAudioSize(audio_);
   if (queued >= limit) return;
-  count = std::min(count, limit - queued);
-  SDL_QueueAudio(audio_, samples, Uint32(count));
+  SDL_QueueAudio(audio_, resampled_.data(), Uint32(std::min(size_t(got), limit - queued)));
 }
 
 void SdlHost::Finish() {

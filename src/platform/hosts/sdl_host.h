@@ -1,7 +1,8 @@
 // The desktop host: the terminal host for text and terminal keys, plus an
 // SDL window for the graphics modes (whole-number scaling to a 4:3 picture,
 // Alt+Enter for full screen, no system cursor over it), mouse and keys from
-// the window, and the sound card's output through an SDL audio queue.
+// the window, and the sound card's output, converted to the device's rate,
+// through an SDL audio queue.
 // Without a display or an audio device it says so once and carries on.
 #pragma once
 #include <SDL.h>
@@ -18,6 +19,7 @@ class SdlHost : public TerminalHost {
   explicit SdlHost(HostOptions options);
   ~SdlHost() override;
 
+  void Attach(Board& board) override;
   void Pump() override;
   void OnRetrace() override;
   void OnModeChange() override;
@@ -31,7 +33,7 @@ class SdlHost : public TerminalHost {
   void HandleEvent(const SDL_Event& event);
   void HandleKeyDown(const SDL_KeyboardEvent& key);
   void MoveMouse(int windowX, int windowY);
-  bool OpenAudio(uint32_t rate);
+  bool OpenAudio();
   void CloseAudio();
   void Complain(const char* what, bool& once);
 
@@ -45,7 +47,9 @@ class SdlHost : public TerminalHost {
   uint64_t lastPollNs_ = 0;
   std::vector<uint8_t> shownRgb_;
   SDL_AudioDeviceID audio_ = 0;
-  uint32_t audioRate_ = 0;
+  SDL_AudioStream* stream_ = nullptr;  // the card's rate to the device's
+  uint32_t streamRate_ = 0;
+  std::vector<uint8_t> resampled_;
 };
 
 }  // namespace knuffix::platform::hosts
