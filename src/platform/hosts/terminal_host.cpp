@@ -23,6 +23,10 @@ std::string StreamColours(uint8_t attribute) {
   return attribute == 0x07 ? std::string(kAnsiReset) : AnsiColours(attribute);
 }
 
+// A program started in the background must not touch the terminal's
+// settings or read from it: the shell would stop it.
+bool StdinInForeground() { return tcgetpgrp(STDIN_FILENO) == getpgrp(); }
+
 }  // namespace
 
 TerminalHost::TerminalHost(HostOptions options)
@@ -47,7 +51,7 @@ void TerminalHost::PushKey(BiosKey key) {
 }
 
 void TerminalHost::EnterRawKeys() {
-  if (savedTermios_) return;
+  if (savedTermios_ || !StdinInForeground()) return;
   termios t;
   if (tcgetattr(STDIN_FILENO, &t) != 0) return;
   savedTermios_ = t;
@@ -71,6 +75,7 @@ void TerminalHost::Pump() {
 }
 
 void TerminalHost::ReadKeys() {
+  if (stdinIsTerminal_ && !StdinInForeground()) return;
   while (stdinOpen_) {
     pollfd p{STDIN_FILENO, POLLIN, 0};
     if (poll(&p, 1, 0) <= 0 || !(p.revents & (POLLIN | POLLHUP))) return;
