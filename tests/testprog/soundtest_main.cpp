@@ -1,6 +1,7 @@
 // soundtest: starts the sound module on the card BLASTER names, as the
 // game does, and plays one VOC file once.
 //
+// Prints "begin MS" first (the board time when the program starts).
 // Parameters: FILE=name (the VOC file), WAIT=ms before it is played
 // (default 200), AFTER=ms it is given to play (default 1000), VOLUME=n
 // (channel volume, default 64), MASTER=n (default 64). Prints, on stdout,
@@ -48,6 +49,7 @@ std::string Ms(uint64_t ns) {
 }
 
 void Body(platform::Board& board) {
+  board.crt.WriteLn("begin " + Ms(board.Now()));
   flatmem::FlatMemory flat(board);
   sound::Sound sound(board, flat);
   sound::SoundBlasterDetection detection(board);

@@ -12,9 +12,17 @@ namespace {
 
 // A 320-pixel mode gets a window three times its size; wider modes less.
 constexpr int kPreferredWidth = 960;
-// The audio queue is kept below this much sound; above it new bytes are dropped.
-constexpr uint32_t kMaxQueueMs = 60;
-constexpr uint32_t kPrefillMs = 30;
+// What waits in the audio queue when a block arrives is kept near the
+// target: a few frames of a block are dropped or repeated when the board's
+// clock and the device's drift apart, and a queue beyond the bound (after
+// a hiccup) takes no new bytes. The card itself adds one to two blocks
+// (22.5 ms each) between PlaySample and the host, so the queue must stay
+// short for the sound to follow the picture within 60 ms.
+constexpr uint32_t kTargetQueueMs = 10;
+constexpr uint32_t kQueueSlackMs = 3;
+constexpr uint32_t kMaxQueueMs = 40;
+constexpr uint32_t kPrefillMs = kTargetQueueMs;
+constexpr uint16_t kDeviceFrames = 256;  // about 6 ms per device buffer
 // The device runs at one rate; the card's rates are converted to it.
 constexpr uint32_t kDeviceRate = 44100;
 // SDL's event queue is read at most this often; the board idles far more often.
@@ -254,7 +262,7 @@ bool SdlHost::OpenAudio() {
   want.freq = int(kDeviceRate);
   want.format = AUDIO_U8;
   want.channels = 1;
-  want.samples = 512;
+  want.samples = kDeviceFrames;
   audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);  // SDL converts to the device
   if (!audio_) {
     Complain("cannot play sound", audioFailed_);
@@ -289,12 +297,27 @@ void SdlHost::OnSoundOutput(const uint8_t* samples, size_t count, uint32_t rate)
   resampled_.resize(size_t(available));
   int got = SDL_AudioStreamGet(stream_, resampled_.data(), available);
   if (got <= 0) return;
-  // Bytes beyond the latency bound are dropped, so the sound never lags
-  // behind the picture.
-  size_t limit = size_t(kDeviceRate) * kMaxQueueMs / 1000;
+  constexpr size_t kBytesPerMs = kDeviceRate / 1000;
   size_t queued = SDL_GetQueuedAudioSize(audio_);
-  if (queued >= limit) return;
-  SDL_QueueAudio(audio_, resampled_.data(), Uint32(std::min(size_t(got), limit - queued)));
+  size_t n = size_t(got);
+  if (queued >= kMaxQueueMs * kBytesPerMs) return;
+  // Outside the slack, up to one frame in 64 is dropped or repeated, in
+  // proportion to how far the queue is off: enough for any two clocks.
+  long error = long(queued) - long(kTargetQueueMs * kBytesPerMs);
+  long slack = long(kQueueSlackMs * kBytesPerMs);
+  if (error > slack || error < -slack) {
+    long limit = long(n / 64) + 1;
+    long adjust = std::clamp(error / 16, -limit, limit);
+    if (adjust > 0) {
+      n -= size_t(std::min(adjust, long(n) - 1));
+    } else {
+      uint8_t last = resampled_[n - 1];
+      resampled_.resize(n);
+      resampled_.resize(n + size_t(-adjust), last);
+      n = resampled_.size();
+    }
+  }
+  SDL_QueueAudio(audio_, resampled_.data(), Uint32(n));
 }
 
 void SdlHost::Finish() {
