@@ -17,12 +17,13 @@ constexpr int kPreferredWidth = 960;
 // clock and the device's drift apart, and a queue beyond the bound (after
 // a hiccup) takes no new bytes. The card itself adds one to two blocks
 // (22.5 ms each) between PlaySample and the host, so the queue must stay
-// short for the sound to follow the picture within 60 ms.
-constexpr uint32_t kTargetQueueMs = 10;
-constexpr uint32_t kQueueSlackMs = 3;
+// short for the sound to follow the picture within 60 ms: at worst 45 ms
+// in the card, 8 in the queue, 3 in the device buffer.
+constexpr uint32_t kTargetQueueMs = 6;
+constexpr uint32_t kQueueSlackMs = 2;
 constexpr uint32_t kMaxQueueMs = 40;
 constexpr uint32_t kPrefillMs = kTargetQueueMs;
-constexpr uint16_t kDeviceFrames = 256;  // about 6 ms per device buffer
+constexpr uint16_t kDeviceFrames = 128;  // about 3 ms per device buffer
 // The device runs at one rate; the card's rates are converted to it.
 constexpr uint32_t kDeviceRate = 44100;
 // SDL's event queue is read at most this often; the board idles far more often.
