@@ -14,7 +14,9 @@ TEST(Mouse, ResetReportsTheDriver) {
     Mouse mouse(*board);
     mouse.ResetMouse();
     EXPECT_EQ(mouse.mouseMissing, !installed);
-    if (installed) EXPECT_EQ(mouse.buttonCount, 2);
+    if (installed) {
+      EXPECT_EQ(mouse.buttonCount, 2);
+    }
   }
 }
 
