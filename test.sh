@@ -12,12 +12,12 @@ werror=OFF
 
 echo "== Unit tests with AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKNUFFIX_SANITIZE=ON \
-  -DKNUFFIX_BENCH=OFF -DKNUFFIX_WERROR=$werror >/dev/null
+  -DKNUFFIX_TESTS=ON -DKNUFFIX_BENCH=OFF -DKNUFFIX_WERROR=$werror >/dev/null
 cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan -L unit -j "$jobs" --output-on-failure
 
 echo "== All tests"
-cmake -S . -B build -G Ninja -DKNUFFIX_WERROR=$werror >/dev/null
+cmake -S . -B build -G Ninja -DKNUFFIX_TESTS=ON -DKNUFFIX_BENCH=ON -DKNUFFIX_WERROR=$werror >/dev/null
 cmake --build build -j "$jobs"
 ctest --test-dir build -j "$jobs" --output-on-failure
