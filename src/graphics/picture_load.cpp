@@ -107,8 +107,9 @@ void Graphics::LoadPicture(std::string_view name, Picture& picture, int32_t offs
     ReleaseAfterFailedLoad(picture, handle, graph_error::kBadFormat);
     return;
   }
+  // Success leaves graphError as it was: the start-up loads several pictures
+  // and looks at graphError once after all of them.
   dos.Close(handle);
-  graphError = graph_error::kNone;
 }
 
 }  // namespace knuffix::graphics

@@ -117,12 +117,14 @@ void Graphics::FillBar(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t c
 
 void Graphics::TraceEllipse(int16_t cx, int16_t cy, int16_t a, int16_t b, uint8_t colour) {
   if (a == 0 || b == 0) return;
-  const int32_t twoA2 = 2 * int32_t(a) * a;
-  const int32_t twoB2 = 2 * int32_t(b) * b;
-  int32_t stepY = 0;
-  int32_t stepX = int32_t(a) * twoB2;
-  int32_t error = stepX / 2;
-  int32_t x = a, y = 0;
+  // 64-bit terms: a * 2b^2 passes 32 bits from radii of about 1000, where
+  // 32-bit terms would trace a scribble. Below that both give the same pixels.
+  const int64_t twoA2 = 2 * int64_t(a) * a;
+  const int64_t twoB2 = 2 * int64_t(b) * b;
+  int64_t stepY = 0;
+  int64_t stepX = a * twoB2;
+  int64_t error = stepX / 2;
+  int64_t x = a, y = 0;
   while (x >= 0) {
     PutPixel(int16_t(cx + x), int16_t(cy + y), colour);
     PutPixel(int16_t(cx + x), int16_t(cy - y), colour);

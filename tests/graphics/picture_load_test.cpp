@@ -61,6 +61,17 @@ TEST_F(PictureLoadTest, LoadsPixelsAndPalette) {
   EXPECT_NE(board->vga.Dac(), *img.palette);  // the DAC is the caller's business
 }
 
+TEST_F(PictureLoadTest, SuccessLeavesAnEarlierErrorStanding) {
+  // The start-up loads its single pictures in a row and reads graphError
+  // once after all of them, so a good picture must not hide a failed one.
+  Write("GOOD.PXF", pxf::EncodeFile({1, 1, {5}, std::nullopt}));
+  Picture missing, good;
+  gfx.LoadPicture("NONE", missing, 0, 0);
+  gfx.LoadPicture("GOOD", good, 0, 0);
+  EXPECT_EQ(good.width, 1);
+  EXPECT_EQ(gfx.TakeGraphError(), 2);
+}
+
 TEST_F(PictureLoadTest, PicturesLargerThanOneReadChunk) {
   // Noise compresses to more than 65000 bytes, so the read buffer is refilled.
   pxf::Image img{400, 300, {}, std::nullopt};

@@ -1,3 +1,5 @@
+#include <cmath>
+
 #include "graphics_fixture.h"
 
 namespace knuffix::graphics::test {
@@ -126,6 +128,21 @@ TEST_F(ShapesTest, TraceEllipseFirstQuadrant) {
   gfx.TraceEllipse(100, 50, 0, 5, kInk);
   gfx.TraceEllipse(100, 50, 5, 0, kInk);
   EXPECT_TRUE(PixelsOf(kInk).empty());
+}
+
+TEST_F(ShapesTest, LargeEllipseStaysOnItsCurve) {
+  // Radii whose terms pass 32 bits: the visible top of the outline must
+  // still lie within a pixel of the true curve, in every column.
+  const int cx = 160, cy = 2050, a = 3000, b = 2000;
+  gfx.TraceEllipse(cx, cy, a, b, kInk);
+  const auto drawn = PixelsOf(kInk);
+  std::set<int> columns;
+  for (auto [x, y] : drawn) {
+    const double dx = x - cx, curveY = cy - b * std::sqrt(1.0 - dx * dx / (double(a) * a));
+    EXPECT_LE(std::abs(y - curveY), 1.0) << x << "," << y;
+    columns.insert(x);
+  }
+  EXPECT_EQ(columns.size(), 320u);
 }
 
 TEST_F(ShapesTest, DrawEllipseRoundsHalvesToEven) {
