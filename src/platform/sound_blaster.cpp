@@ -181,8 +181,7 @@ void SoundBlaster::StartOutput(uint32_t length) {
     if (got < length) return;
     // A fetch far behind its time (the host held the board up) starts the
     // block now; otherwise the block keeps its place in the stream. Either
-    // way its end lies well after this moment, so the interrupt is never
-    // raised and acknowledged by one and the same status read.
+    // way its end lies after this moment.
     uint64_t now = sched_.Now();
     uint64_t end = start + length * periodNs;
     if (now > start + periodNs + kLateStartNs) end = now + (length - 1) * periodNs;
@@ -191,8 +190,24 @@ void SoundBlaster::StartOutput(uint32_t length) {
   });
 }
 
+bool SoundBlaster::LineInService() const {
+  uint8_t line = config_.irq;
+  if (line < 8) return (pic_.InService(0) >> line) & 1;
+  if (line < 16) return (pic_.InService(1) >> (line - 8)) & 1;
+  return false;
+}
+
 void SoundBlaster::EndBlock(uint64_t when) {
   blockEnd_ = 0;
+  // The program is still inside its handler of the previous block end: the
+  // board was held up there for a whole block (on the real card the handler
+  // takes microseconds). Its closing status read would acknowledge this end
+  // unseen and the card would fall silent for good, so the end waits until
+  // the handler has sent its end-of-interrupt.
+  if (LineInService()) {
+    blockEnd_ = sched_.At(sched_.Now() + kHeldEndRetryNs, [this, when] { EndBlock(when); });
+    return;
+  }
   lastEnd_ = when;
   playing_ = false;
   ++blocksEnded_;

@@ -35,6 +35,9 @@ class SoundBlaster : public PortDevice {
   static constexpr uint8_t kMixerMasterDefault = 0x99;
   // How late a block may start and still follow the previous one seamlessly.
   static constexpr uint64_t kLateStartNs = 10 * Scheduler::kMs;
+  // How often a block end that falls inside the program's handler of the
+  // previous one looks again whether that handler has ended.
+  static constexpr uint64_t kHeldEndRetryNs = Scheduler::kMs;
 
   // Bytes the card played, unsigned 8-bit mono, at `rate` samples a second.
   using OutputSink = std::function<void(const uint8_t*, size_t, uint32_t)>;
@@ -67,6 +70,7 @@ class SoundBlaster : public PortDevice {
   void Execute(uint8_t command, const std::vector<uint8_t>& args);
   void StartOutput(uint32_t length);
   void EndBlock(uint64_t when);
+  bool LineInService() const;
   static int ArgumentCount(uint8_t command);
 
   Scheduler& sched_;

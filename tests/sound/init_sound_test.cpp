@@ -113,34 +113,54 @@ TEST_F(InitSoundTest, APlayedSampleReachesTheSpeakerAsMixed) {
   EXPECT_EQ(*(at + long(expected.size())), quiet);
 }
 
-// A host that holds the board up once, as opening an audio device at a
-// new rate does.
-class SlowHost : public testing::RecordingHost {
- public:
-  void OnSoundOutput(const uint8_t* samples, size_t count, uint32_t rate) override {
-    RecordingHost::OnSoundOutput(samples, count, rate);
-    if (rate == 22222 && !stalled) {
-      stalled = true;
-      board_->sched.Advance(100'000'000);
-    }
-  }
-  bool stalled = false;
+// Where the board is held up once, at the tenth block, for a whole block
+// or far longer: on the real clock a host that opens an audio device, or
+// any slow moment of the process, does that.
+enum class Stall {
+  InTheFetch,          // the host takes its time with the block's bytes
+  AfterTheFetch,       // the next event (inside the sound interrupt) takes it
+  InTheMainProgram,    // no service point for that long
 };
 
-TEST_F(InitSoundTest, AHostThatHoldsTheBoardUpLosesNoInterrupt) {
-  SlowHost slow;
-  auto board2 = testing::MakeBoard({}, dir.str(), {}, &slow);
-  flatmem::FlatMemory flat2(*board2);
-  flat2.InitXms();
-  flat2.InitFlatMemory(5500);
-  Sound sound2(*board2, flat2);
-  ASSERT_TRUE(sound2.InitSound(0x220, 5, 1));
-  sound2.SetTimeConstant(211);
-  // A program busy between service points: interrupts come a little late.
-  uint64_t end = board2->Now() + 1'000'000'000;
-  while (board2->Now() < end) board2->Service(700'000);
-  EXPECT_TRUE(slow.stalled);
-  EXPECT_GE(board2->soundBlaster->BlocksStarted(), 35u);
+class StallingHost : public testing::RecordingHost {
+ public:
+  StallingHost(Stall where, uint64_t ns) : where_(where), ns_(ns) {}
+  void OnSoundOutput(const uint8_t* samples, size_t count, uint32_t rate) override {
+    RecordingHost::OnSoundOutput(samples, count, rate);
+    if (++blocks != 10) return;
+    if (where_ == Stall::InTheFetch) board_->sched.Advance(ns_);
+    if (where_ == Stall::AfterTheFetch)
+      board_->sched.At(board_->Now(), [this] { board_->sched.Advance(ns_); });
+  }
+  int blocks = 0;
+
+ private:
+  Stall where_;
+  uint64_t ns_;
+};
+
+TEST_F(InitSoundTest, PlaybackSurvivesTheBoardBeingHeldUpAnywhereForAnyLength) {
+  for (Stall where : {Stall::InTheFetch, Stall::AfterTheFetch, Stall::InTheMainProgram}) {
+    for (uint64_t ms : {23, 90, 1000}) {
+      SCOPED_TRACE(::testing::Message() << "stall " << int(where) << ", " << ms << " ms");
+      StallingHost slow(where, ms * platform::Scheduler::kMs);
+      auto board2 = testing::MakeBoard({}, dir.str(), {}, &slow);
+      flatmem::FlatMemory flat2(*board2);
+      flat2.InitXms();
+      flat2.InitFlatMemory(5500);
+      Sound sound2(*board2, flat2);
+      ASSERT_TRUE(sound2.InitSound(0x220, 5, 1));
+      sound2.SetTimeConstant(211);
+      // A program busy between service points: interrupts come a little
+      // late, and the fetch of a block falls inside the sound interrupt.
+      while (slow.blocks < 10) board2->Service(700'000);
+      if (where == Stall::InTheMainProgram) board2->sched.Advance(ms * platform::Scheduler::kMs);
+      uint64_t end = board2->Now() + 1'000'000'000;
+      while (board2->Now() < end) board2->Service(700'000);
+      EXPECT_GE(slow.blocks, 10 + 40);  // 44 a second, less the stall
+      EXPECT_EQ(board2->pic.InService(0), 0);
+    }
+  }
 }
 
 TEST_F(InitSoundTest, AWrongIrqPlaysTheFirstBlockAndNothingMore) {
