@@ -3,8 +3,15 @@
 #include <charconv>
 #include <vector>
 
+#include "platform/dos.h"
+#include "platform/memory.h"
+
 namespace knuffix::platform {
 namespace {
+
+// The IVT, the BIOS data and the program's data segment lie below the DOS
+// arena, and the arena ends at the video memory: whole KB that fit there.
+constexpr uint32_t kMaxConvKb = (Memory::kConventionalTop - uint32_t(Dos::kArenaSegment) * 16) / 1024;
 
 std::vector<std::string> Split(const std::string& s, char sep) {
   std::vector<std::string> out;
@@ -53,9 +60,7 @@ std::optional<MachineConfig> ParseMachine(const std::string& text, std::string& 
     bool ok = true;
     uint32_t n = 0;
     if (key == "conv") {
-      // The board keeps its IVT, BIOS data and the program's data segment
-      // below the DOS arena, which leaves at most 630 KB for it.
-      ok = ParseNumber(value, 10, 630, n);
+      ok = ParseNumber(value, 10, kMaxConvKb, n);
       m.convBytes = n * 1024;
     } else if (key == "xms") {
       if (value == "none") {
