@@ -154,11 +154,15 @@ class Graphics {
   struct Span {
     int x1, y1, x2, y2;
   };
-  // A picture placed and clipped the way DrawSprite does it.
-  struct Placement {
-    int screenX, screenY;  // first visible pixel on the screen
-    int srcX, srcY;        // its source pixel
-    int width, height;     // visible size
+  // The visible part of a picture placed and clipped the way DrawSprite
+  // does it: rows of picture pixels and the frame pixels under them.
+  struct SpriteRows {
+    const uint8_t* source;  // first visible picture pixel
+    uint8_t* frame;         // the frame pixel under it
+    size_t sourceStride, frameStride;
+    int width, height;  // visible size
+    const uint8_t* SourceRow(int k) const { return source + size_t(k) * sourceStride; }
+    uint8_t* FrameRow(int k) const { return frame + size_t(k) * frameStride; }
   };
 
   // The frame buffer bytes, or nullptr while there is no frame buffer.
@@ -169,7 +173,8 @@ class Graphics {
   const uint8_t* PicturePixels(const Picture& picture) const;
   // FillBar's ordering, rejection and clamping of a window-relative rectangle.
   bool ClipBar(int16_t x1, int16_t y1, int16_t x2, int16_t y2, Span& out) const;
-  bool PlaceSprite(int16_t x, int16_t y, const Picture& picture, Placement& out) const;
+  // False when nothing of the picture shows (or there is no frame buffer).
+  bool PlaceSprite(int16_t x, int16_t y, const Picture& picture, SpriteRows& out);
   // Sets a screen pixel if it lies inside the clip window.
   void PlotClipped(int x, int y, uint8_t colour);
   void ShowFrameBanked(const uint8_t* source);

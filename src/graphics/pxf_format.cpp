@@ -53,25 +53,21 @@ std::vector<uint8_t> EncodeRuns(std::span<const uint8_t> pixels) {
 size_t RunDecoder::Feed(std::span<const uint8_t> in) {
   size_t used = 0;
   while (status_ == RunStatus::NeedMore && used < in.size()) {
-    if (pos_ == out_.size()) {
-      status_ = RunStatus::Ok;
-      break;
-    }
     const uint8_t b = in[used++];
-    switch (state_) {
-      case 0:
+    switch (expect_) {
+      case Expect::PixelOrMarker:
         if (b == kRunMarker) {
-          state_ = 1;
+          expect_ = Expect::RunValue;
         } else {
           out_[pos_++] = b;
         }
         break;
-      case 1:
+      case Expect::RunValue:
         runValue_ = b;
-        state_ = 2;
+        expect_ = Expect::RunCount;
         break;
-      default: {
-        state_ = 0;
+      case Expect::RunCount:
+        expect_ = Expect::PixelOrMarker;
         if (b == 0) {
           status_ = RunStatus::ZeroCount;
         } else if (b > out_.size() - pos_) {
@@ -81,10 +77,9 @@ size_t RunDecoder::Feed(std::span<const uint8_t> in) {
           pos_ += b;
         }
         break;
-      }
     }
+    if (status_ == RunStatus::NeedMore && pos_ == out_.size()) status_ = RunStatus::Ok;
   }
-  if (status_ == RunStatus::NeedMore && pos_ == out_.size() && state_ == 0) status_ = RunStatus::Ok;
   return used;
 }
 

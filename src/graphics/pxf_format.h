@@ -47,19 +47,21 @@ enum class RunStatus {
 // malformed run; bytes after the last pixel are not consumed.
 class RunDecoder {
  public:
-  explicit RunDecoder(std::span<uint8_t> out) : out_(out) {}
+  explicit RunDecoder(std::span<uint8_t> out)
+      : out_(out), status_(out.empty() ? RunStatus::Ok : RunStatus::NeedMore) {}
   // Consumes input until the picture is complete or the input is used up;
   // returns how many bytes were consumed.
   size_t Feed(std::span<const uint8_t> in);
   RunStatus Status() const { return status_; }
-  size_t Produced() const { return pos_; }
 
  private:
+  enum class Expect { PixelOrMarker, RunValue, RunCount };
+
   std::span<uint8_t> out_;
   size_t pos_ = 0;
-  int state_ = 0;  // 0: next byte is a pixel or marker, 1: run value, 2: run count
+  Expect expect_ = Expect::PixelOrMarker;
   uint8_t runValue_ = 0;
-  RunStatus status_ = RunStatus::NeedMore;
+  RunStatus status_;
 };
 
 // A whole picture in ordinary memory.

@@ -51,27 +51,31 @@ void Graphics::ShadeBar(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
 }
 
 void Graphics::DrawSpriteShadow(int16_t x, int16_t y, const Picture& picture) {
-  Placement p;
-  const uint8_t* src = PicturePixels(picture);
-  uint8_t* frame = Frame();
-  if (src == nullptr || frame == nullptr || !PlaceSprite(x, y, picture, p)) return;
-  for (int k = 0; k < p.height; ++k) {
-    const uint8_t* s = src + size_t(p.srcY + k) * picture.width + size_t(p.srcX);
-    uint8_t* d = frame + size_t(p.screenY + k) * screenWidth + size_t(p.screenX);
-    for (int c = 0; c < p.width; ++c)
+  SpriteRows rows;
+  if (!PlaceSprite(x, y, picture, rows)) return;
+  for (int k = 0; k < rows.height; ++k) {
+    const uint8_t* s = rows.SourceRow(k);
+    uint8_t* d = rows.FrameRow(k);
+    for (int c = 0; c < rows.width; ++c)
       if (s[c] != 0) d[c] = shadeTable[d[c]];
   }
 }
 
+namespace {
+// Entry (255, 255) lies one byte past the 65535-byte scratchBuffer.
+constexpr uint32_t kLastBlendEntry = 0xFFFF;
+}  // namespace
+
 uint8_t Graphics::BlendEntry(uint8_t a, uint8_t b) const {
   const uint32_t index = uint32_t(a) * 256 + b;
-  if (index == 0xFFFF || scratchBuffer.IsNull()) return index == 0xFFFF ? blendLastEntry : 0;
+  if (index == kLastBlendEntry) return blendLastEntry;
+  if (scratchBuffer.IsNull()) return 0;
   return board_.mem.Read8(scratchBuffer.Linear() + index);
 }
 
 void Graphics::SetBlendEntry(uint8_t a, uint8_t b, uint8_t value) {
   const uint32_t index = uint32_t(a) * 256 + b;
-  if (index == 0xFFFF) {
+  if (index == kLastBlendEntry) {
     blendLastEntry = value;
   } else if (!scratchBuffer.IsNull()) {
     board_.mem.Write8(scratchBuffer.Linear() + index, value);
@@ -89,14 +93,12 @@ void Graphics::BlendBar(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t 
 }
 
 void Graphics::DrawSpriteBlended(int16_t x, int16_t y, const Picture& picture) {
-  Placement p;
-  const uint8_t* src = PicturePixels(picture);
-  uint8_t* frame = Frame();
-  if (src == nullptr || frame == nullptr || !PlaceSprite(x, y, picture, p)) return;
-  for (int k = 0; k < p.height; ++k) {
-    const uint8_t* s = src + size_t(p.srcY + k) * picture.width + size_t(p.srcX);
-    uint8_t* d = frame + size_t(p.screenY + k) * screenWidth + size_t(p.screenX);
-    for (int c = 0; c < p.width; ++c)
+  SpriteRows rows;
+  if (!PlaceSprite(x, y, picture, rows)) return;
+  for (int k = 0; k < rows.height; ++k) {
+    const uint8_t* s = rows.SourceRow(k);
+    uint8_t* d = rows.FrameRow(k);
+    for (int c = 0; c < rows.width; ++c)
       if (s[c] != 0) d[c] = BlendEntry(s[c], d[c]);
   }
 }

@@ -8,6 +8,35 @@
 
 namespace knuffix::graphics {
 
+namespace {
+
+// How often DrawSpriteScaled writes each source pixel of a row: 0 or 1 when
+// shrinking, 1 or more when enlarging (150 % gives 2, 1, 2, 1, ...).
+std::array<uint8_t, Graphics::kScaleColumns> ColumnRepeats(uint32_t scaleX) {
+  std::array<uint8_t, Graphics::kScaleColumns> repeat{};
+  uint32_t acc = 0;
+  if (scaleX <= 100) {
+    const uint32_t step = 100 - scaleX;
+    for (auto& t : repeat) {
+      acc += step;
+      t = acc >= 100 ? 0 : 1;
+      if (acc >= 100) acc -= 100;
+    }
+  } else {
+    const uint32_t scale16 = scaleX & 0xFFFF;  // only the low 16 bits take part
+    for (auto& t : repeat) {
+      do {
+        ++t;
+        acc += 100;
+      } while (acc < scale16);
+      acc -= scale16;
+    }
+  }
+  return repeat;
+}
+
+}  // namespace
+
 uint8_t* Graphics::PicturePixels(const Picture& picture) {
   if (picture.width == 0 || picture.height == 0) return nullptr;
   if (picture.data < platform::Memory::kExtendedStart) return nullptr;
@@ -18,7 +47,10 @@ const uint8_t* Graphics::PicturePixels(const Picture& picture) const {
   return const_cast<Graphics*>(this)->PicturePixels(picture);
 }
 
-bool Graphics::PlaceSprite(int16_t x, int16_t y, const Picture& picture, Placement& out) const {
+bool Graphics::PlaceSprite(int16_t x, int16_t y, const Picture& picture, SpriteRows& out) {
+  const uint8_t* pixels = PicturePixels(picture);
+  uint8_t* frame = Frame();
+  if (pixels == nullptr || frame == nullptr) return false;
   // The clip window, and never more than the screen.
   const int wx1 = std::max<int>(clipWindow.x1, 0), wy1 = std::max<int>(clipWindow.y1, 0);
   const int wx2 = std::min<int>(clipWindow.x2, int(screenWidth) - 1);
@@ -30,36 +62,32 @@ bool Graphics::PlaceSprite(int16_t x, int16_t y, const Picture& picture, Placeme
   const int skipRight = sx + w > wx2 ? sx + w - wx2 - 1 : 0;
   const int skipTop = sy <= wy1 ? wy1 - sy : 0;
   const int skipBottom = sy + h > wy2 ? sy + h - wy2 - 1 : 0;
-  out.screenX = std::max(sx, wx1);
-  out.screenY = std::max(sy, wy1);
-  out.srcX = skipLeft;
-  out.srcY = skipTop;
   out.width = w - skipLeft - skipRight;
   out.height = h - skipTop - skipBottom;
-  return out.width > 0 && out.height > 0;
+  if (out.width <= 0 || out.height <= 0) return false;  // a window off the screen
+  out.source = pixels + size_t(skipTop) * size_t(w) + size_t(skipLeft);
+  out.frame = frame + size_t(std::max(sy, wy1)) * screenWidth + size_t(std::max(sx, wx1));
+  out.sourceStride = size_t(w);
+  out.frameStride = screenWidth;
+  return true;
 }
 
 void Graphics::DrawSprite(int16_t x, int16_t y, const Picture& picture) {
-  Placement p;
-  const uint8_t* src = PicturePixels(picture);
-  uint8_t* frame = Frame();
-  if (src == nullptr || frame == nullptr || !PlaceSprite(x, y, picture, p)) return;
-  for (int k = 0; k < p.height; ++k) {
-    const uint8_t* s = src + size_t(p.srcY + k) * picture.width + size_t(p.srcX);
-    uint8_t* d = frame + size_t(p.screenY + k) * screenWidth + size_t(p.screenX);
+  SpriteRows rows;
+  if (!PlaceSprite(x, y, picture, rows)) return;
+  for (int k = 0; k < rows.height; ++k) {
+    const uint8_t* s = rows.SourceRow(k);
+    uint8_t* d = rows.FrameRow(k);
     // Written as a select so the compiler can work on many bytes at once.
-    for (int c = 0; c < p.width; ++c) d[c] = s[c] != 0 ? s[c] : d[c];
+    for (int c = 0; c < rows.width; ++c) d[c] = s[c] != 0 ? s[c] : d[c];
   }
 }
 
 void Graphics::DrawPicture(int16_t x, int16_t y, const Picture& picture) {
-  Placement p;
-  const uint8_t* src = PicturePixels(picture);
-  uint8_t* frame = Frame();
-  if (src == nullptr || frame == nullptr || !PlaceSprite(x, y, picture, p)) return;
-  for (int k = 0; k < p.height; ++k)
-    std::memcpy(frame + size_t(p.screenY + k) * screenWidth + size_t(p.screenX),
-                src + size_t(p.srcY + k) * picture.width + size_t(p.srcX), size_t(p.width));
+  SpriteRows rows;
+  if (!PlaceSprite(x, y, picture, rows)) return;
+  for (int k = 0; k < rows.height; ++k)
+    std::memcpy(rows.FrameRow(k), rows.SourceRow(k), size_t(rows.width));
 }
 
 void Graphics::DrawPictureUnclipped(int16_t x, int16_t y, const Picture& picture) {
@@ -105,33 +133,7 @@ void Graphics::DrawSpriteScaled(int16_t x, int16_t y, uint32_t scaleX, uint32_t 
   const int visibleW = right - left, visibleH = bottom - top;
   if (visibleW <= 0 || visibleH <= 0) return;
 
-  // How often each source pixel of a row is written.
-  std::array<uint8_t, kScaleColumns> repeat;
-  if (scaleX <= 100) {
-    const uint32_t step = 100 - scaleX;
-    uint32_t acc = 0;
-    for (auto& t : repeat) {
-      acc += step;
-      if (acc >= 100) {
-        t = 0;
-        acc -= 100;
-      } else {
-        t = 1;
-      }
-    }
-  } else {
-    const uint32_t scale16 = scaleX & 0xFFFF;
-    uint32_t acc = 0;
-    for (auto& t : repeat) {
-      t = 0;
-      do {
-        ++t;
-        acc += 100;
-      } while (acc < scale16);
-      acc -= scale16;
-    }
-  }
-
+  const auto repeat = ColumnRepeats(scaleX);
   // The source column behind each output column, the same for every row: a
   // row uses at most the table's 1024 source pixels and never reads past the
   // end of its source row.

@@ -167,6 +167,13 @@ TEST_F(ScaledTest, ClippedLeftEdgeStartsAtTheScaledSourceColumn) {
   EXPECT_EQ(Drawn(), Rect(20, 0, 26, 10));
   EXPECT_EQ(SourceColumns(0, 20, 7, 10), (std::vector<int>{3, 3, 4, 5, 6, 7, 8}));
 
+  // 150 % with 4 cut: srcX0 = ((400 / 15) * 10) / 100 = 2, and the repeats
+  // start again with 2, 1, ... there.
+  gfx.ClearFrame(kBackground);
+  gfx.DrawSpriteScaled(-4, 0, 150, 150, ten);
+  EXPECT_EQ(Drawn(), Rect(20, 0, 30, 14));
+  EXPECT_EQ(SourceColumns(0, 20, 11, 10), (std::vector<int>{2, 2, 3, 4, 4, 5, 6, 6, 7, 8, 8}));
+
   // 50 % with the top and left cut by 2: srcX0 = srcY0 = ((200 / 5) * 10) / 100 = 4.
   gfx.ClearFrame(kBackground);
   gfx.SetClipWindow(0, 0, 319, 199);
