@@ -56,28 +56,36 @@ std::string Utf8FromCp437(std::string_view cp437) {
   return out;
 }
 
+std::optional<uint8_t> NextCp437(std::string_view s, size_t& pos) {
+  if (pos >= s.size()) return std::nullopt;
+  auto lead = static_cast<unsigned char>(s[pos]);
+  int extra = lead < 0x80 ? 0 : (lead & 0xE0) == 0xC0 ? 1 : (lead & 0xF0) == 0xE0 ? 2 : (lead & 0xF8) == 0xF0 ? 3 : -1;
+  if (extra < 0 || s.size() - pos <= size_t(extra)) return std::nullopt;
+  char32_t cp = extra == 0 ? lead : char32_t(lead & (0x3F >> extra));
+  for (int k = 1; k <= extra; ++k) {
+    auto cont = static_cast<unsigned char>(s[pos + size_t(k)]);
+    if ((cont & 0xC0) != 0x80) return std::nullopt;
+    cp = (cp << 6) | (cont & 0x3F);
+  }
+  // The shortest form only: an overlong one could smuggle in a NUL.
+  constexpr char32_t kSmallest[4] = {0, 0x80, 0x800, 0x10000};
+  if (cp < kSmallest[extra]) return std::nullopt;
+  pos += size_t(extra) + 1;
+  if (int byte = detail::ByteFor(cp); byte >= 0) return uint8_t(byte);
+  // The graphic forms of the control characters map back to their bytes.
+  for (int i = 1; i < 256; ++i)
+    if (kCp437ToUnicode[size_t(i)] == cp) return uint8_t(i);
+  return std::nullopt;
+}
+
 std::string Cp437FromUtf8(std::string_view utf8) {
   std::string out;
-  size_t i = 0;
-  while (i < utf8.size()) {
-    auto b = static_cast<unsigned char>(utf8[i]);
-    int extra = b < 0x80 ? 0 : b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : -1;
-    if (extra < 0 || i + size_t(extra) >= utf8.size()) {  // stray or cut-off sequence
-      out += '?';
-      ++i;
-      continue;
-    }
-    char32_t cp = extra == 0 ? b : char32_t(b & (0x3F >> extra));
-    ++i;
-    for (int k = 0; k < extra && i < utf8.size(); ++k) cp = (cp << 6) | (utf8[i++] & 0x3F);
-    int byte = detail::ByteFor(cp);
-    if (byte < 0) {
-      // The graphic forms of the control range map back as well.
-      for (int j = 1; j < 32 && byte < 0; ++j)
-        if (kCp437ToUnicode[j] == cp) byte = j;
-      if (cp == 0x2302) byte = 0x7F;
-    }
-    out += byte < 0 ? '?' : char(byte);
+  size_t pos = 0;
+  while (pos < utf8.size()) {
+    size_t before = pos;
+    std::optional<uint8_t> byte = NextCp437(utf8, pos);
+    if (pos == before) ++pos;  // a malformed byte stands for itself
+    out += byte ? char(*byte) : '?';
   }
   return out;
 }

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,9 +16,13 @@ namespace knuffix::platform {
 extern const std::array<char32_t, 256> kCp437ToUnicode;
 
 std::string Utf8FromCp437(std::string_view cp437);
-// Characters outside code page 437 become '?'.
+// Characters outside code page 437 and malformed UTF-8 bytes become '?'.
 std::string Cp437FromUtf8(std::string_view utf8);
 std::string Utf8Encode(char32_t cp);
+// Decodes the UTF-8 sequence at `pos` into a code page 437 byte. A character
+// outside the code page gives nullopt and `pos` moves past it; a malformed
+// sequence (a stray, cut-off or overlong one) gives nullopt and `pos` stays.
+std::optional<uint8_t> NextCp437(std::string_view utf8, size_t& pos);
 
 namespace detail {
 

@@ -3,8 +3,6 @@
 #include <array>
 #include <cctype>
 
-#include "platform/cp437.h"
-
 namespace knuffix::platform::hosts {
 namespace {
 
@@ -76,26 +74,6 @@ std::optional<BiosKey> KeyForName(std::string_view name) {
     if (digits.size() == 1 && digits[0] >= '1' && digits[0] <= '9')
       return BiosKey{uint8_t(scan::kF1 + (digits[0] - '1')), 0};
   }
-  return std::nullopt;
-}
-
-std::optional<uint8_t> NextCp437(std::string_view s, size_t& pos) {
-  if (pos >= s.size()) return std::nullopt;
-  auto b = static_cast<unsigned char>(s[pos]);
-  int extra = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : -1;
-  if (extra < 0 || pos + size_t(extra) >= s.size()) return std::nullopt;
-  char32_t cp = extra == 0 ? b : char32_t(b & (0x3F >> extra));
-  for (int k = 1; k <= extra; ++k) {
-    auto cont = static_cast<unsigned char>(s[pos + size_t(k)]);
-    if ((cont & 0xC0) != 0x80) return std::nullopt;
-    cp = (cp << 6) | (cont & 0x3F);
-  }
-  pos += size_t(extra) + 1;
-  int byte = detail::ByteFor(cp);
-  if (byte >= 0) return uint8_t(byte);
-  // The graphic forms of the control characters map back to their bytes.
-  for (int i = 1; i < 256; ++i)
-    if (kCp437ToUnicode[size_t(i)] == cp) return uint8_t(i);
   return std::nullopt;
 }
 

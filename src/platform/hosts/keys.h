@@ -42,8 +42,4 @@ BiosKey KeyForCharacter(uint8_t character);
 // pgup pgdn f1..f10 (any case). Extended keys have character 0.
 std::optional<BiosKey> KeyForName(std::string_view name);
 
-// Decodes one UTF-8 sequence at `pos` (moving it on) into a code page 437
-// byte. nullopt for a malformed sequence or a character outside the code page.
-std::optional<uint8_t> NextCp437(std::string_view utf8, size_t& pos);
-
 }  // namespace knuffix::platform::hosts

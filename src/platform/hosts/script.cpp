@@ -3,6 +3,8 @@
 #include <cctype>
 #include <charconv>
 
+#include "platform/cp437.h"
+
 namespace knuffix::platform::hosts {
 namespace {
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "platform/board.h"
+#include "platform/cp437.h"
 #include "platform/hosts/screen_fit.h"
 
 namespace knuffix::platform::hosts {

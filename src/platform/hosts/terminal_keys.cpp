@@ -1,5 +1,7 @@
 #include "platform/hosts/terminal_keys.h"
 
+#include "platform/cp437.h"
+
 namespace knuffix::platform::hosts {
 namespace {
 
