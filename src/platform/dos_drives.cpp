@@ -22,6 +22,14 @@ std::string NormalFolder(const std::string& folder) {
   return s;
 }
 
+// The folder with its links resolved, as the host's working directory is
+// reported: a drive given through a link still contains that directory.
+std::string PhysicalFolder(const std::string& folder) {
+  std::error_code ec;
+  std::filesystem::path p = std::filesystem::weakly_canonical(folder, ec);
+  return ec ? NormalFolder(folder) : NormalFolder(p.string());
+}
+
 std::vector<std::string> SplitHost(std::string_view rest) {
   std::vector<std::string> parts;
   size_t i = 0;
@@ -102,19 +110,20 @@ DriveMap::DriveMap(const std::map<char, std::string>& drives, const std::string&
   // working directory; on equal roots the earlier letter wins.
   current_ = HasDrive(2) ? 2 : uint8_t('Z' - 'A');
   if (hostCwd.empty()) return;
-  std::string cwd = NormalFolder(hostCwd);
+  std::string cwd = PhysicalFolder(hostCwd);
+  std::string currentRoot;  // Z: at least holds every folder
   size_t best = 0;
   for (uint8_t d = 0; d < kDrives; ++d) {
     if (!roots_[d]) continue;
-    const std::string& root = *roots_[d];
+    std::string root = PhysicalFolder(*roots_[d]);
     bool under = root == "/" || cwd == root || cwd.compare(0, root.size() + 1, root + "/") == 0;
     if (under && root.size() > best) {
       best = root.size();
       current_ = d;
+      currentRoot = root;
     }
   }
-  const std::string& root = *roots_[current_];
-  if (cwd.size() > root.size()) currentDirs_[current_] = SplitHost(cwd.substr(root.size()));
+  if (cwd.size() > currentRoot.size()) currentDirs_[current_] = SplitHost(cwd.substr(currentRoot.size()));
 }
 
 bool DriveMap::SetCurrentDrive(uint8_t drive) {

@@ -115,6 +115,22 @@ TEST(DosDrives, StartWhereTheHostWorkingDirectoryLies) {
   }
 }
 
+TEST(DosDrives, ADriveGivenThroughALinkHoldsTheWorkingDirectory) {
+  // The host reports its working directory with links resolved; C: named
+  // through a link to the same folder must still be the drive it lies on.
+  TempDir dir;
+  fs::create_directories(dir.path() / "real" / "Spiele");
+  fs::create_directory_symlink(dir.path() / "real", dir.path() / "home");
+  DosSetup setup;
+  setup.drives['C'] = (dir.path() / "home").string();
+  setup.hostCwd = fs::canonical(dir.path() / "real" / "Spiele").string();
+  Board b(MachineConfig{}, ClockKind::Virtual, setup);
+  EXPECT_EQ(b.dos.CurrentDirectory(), "C:\\Spiele");
+  std::string host;
+  ASSERT_EQ(b.dos.Resolve("NEU.DAT", host), doserr::kOk);
+  EXPECT_EQ(fs::path(host), dir.path() / "home" / "Spiele" / "NEU.DAT");
+}
+
 TEST_F(DosTest, DirectoriesAreMadeAndRemoved) {
   EXPECT_EQ(dos().MakeDirectory("C:\\Neu"), doserr::kOk);
   EXPECT_TRUE(fs::is_directory(dir.path() / "Neu"));
