@@ -12,6 +12,9 @@ constexpr uint32_t kTicksPerDay = 0x1800B0;
 constexpr uint16_t kEquipmentColour80 = 0x0020;  // bits 4-5 = 10: 80 x 25 colour
 constexpr uint16_t kEquipmentMono = 0x0030;      // bits 4-5 = 11: monochrome
 constexpr uint8_t kEoi = 0x20;
+// Poll sources of the services, above the 16-bit port numbers.
+constexpr uint32_t kKeyboardPoll = 0x10016;
+constexpr uint32_t kMousePoll = 0x10033;
 
 }  // namespace
 
@@ -35,7 +38,12 @@ void Bios::Install() {
   ints.SetVector(0x16, ints.Register("BIOS keyboard", [this](Regs& r) { Int16(r); }));
   ints.SetVector(0x1C, ints.Register("BIOS user tick", [](Regs&) {}));
   ints.SetVector(0x2F, ints.Register("multiplex", [this](Regs& r) { board_.xms.HandleInt2F(r); }));
-  ints.SetVector(0x33, ints.Register("mouse driver", [this](Regs& r) { board_.mouse.HandleInt33(r); }));
+  ints.SetVector(0x33, ints.Register("mouse driver", [this](Regs& r) {
+    bool stateQuery = r.ax == 0x0003;
+    board_.mouse.HandleInt33(r);
+    // The same buttons and position read over and over: a wait for the user.
+    if (stateQuery) board_.NotePoll(kMousePoll, uint32_t(r.bx) << 24 ^ uint32_t(r.cx) << 12 ^ r.dx);
+  }));
 
   // IRQ lines nobody has claimed: acknowledge, so the line is not blocked.
   for (uint8_t line = 1; line < 8; ++line) {
@@ -79,7 +87,7 @@ void Bios::Int16(Regs& r) {
     case 0x11:
       r.zero = !keys.HasKey();
       if (r.zero) {
-        board_.NotePoll(0x10016, 0);  // a key wait: let the board idle
+        board_.NotePoll(kKeyboardPoll, 0);  // a key wait: let the board idle
       } else {
         r.ax = keys.Peek();
       }

@@ -99,6 +99,19 @@ TEST(Mouse, ButtonsAreReportedAndSurviveAReset) {
   EXPECT_EQ(board->mouse.Calls(0), 1u);
 }
 
+TEST(Mouse, WaitingForAClickIdlesUntilItComes) {
+  // A loop that only reads the state, as a wait for a click does, reaches
+  // the press without spinning through every microsecond of the wait.
+  auto board = MakeBoard();
+  Mouse(*board, 0);
+  constexpr uint64_t kAt = 200 * Scheduler::kMs;
+  board->sched.At(kAt, [&] { board->mouse.HostButton(0, true); });
+  int polls = 0;
+  while ((Mouse(*board, 3).bx & 1) == 0) ++polls;
+  EXPECT_GE(board->Now(), kAt);
+  EXPECT_LT(polls, 5000);  // 200 ms of 5 us calls would be 40000
+}
+
 TEST(Mouse, MissingDriverLeavesEveryRegisterAlone) {
   MachineConfig m;
   m.mouse = false;
