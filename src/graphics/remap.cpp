@@ -40,31 +40,43 @@ void Graphics::BuildShadeTable(uint8_t rPercent, uint8_t gPercent, uint8_t bPerc
                                      uint8_t(paletteArray[3 * p + 2] * bPercent / 100));
 }
 
+namespace {
+
+// Entry (255, 255) lies one byte past the 65535-byte scratchBuffer.
+constexpr uint32_t kLastBlendEntry = 0xFFFF;
+
+// Replaces every pixel p of a clipped rectangle by remap(p).
+void RemapRect(uint8_t* frame, size_t stride, const auto& rect, auto remap) {
+  for (int y = rect.y1; y <= rect.y2; ++y) {
+    uint8_t* row = frame + size_t(y) * stride;
+    for (int x = rect.x1; x <= rect.x2; ++x) row[x] = remap(row[x]);
+  }
+}
+
+// Replaces every frame pixel p under a picture pixel s that is not 0 by
+// remap(s, p).
+void RemapUnderSprite(const auto& rows, auto remap) {
+  for (int k = 0; k < rows.height; ++k) {
+    const uint8_t* s = rows.SourceRow(k);
+    uint8_t* d = rows.FrameRow(k);
+    for (int c = 0; c < rows.width; ++c)
+      if (s[c] != 0) d[c] = remap(s[c], d[c]);
+  }
+}
+
+}  // namespace
+
 void Graphics::ShadeBar(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
   Span s;
   if (!ClipBar(x1, y1, x2, y2, s)) return;
-  uint8_t* frame = Frame();
-  for (int y = s.y1; y <= s.y2; ++y) {
-    uint8_t* row = frame + size_t(y) * screenWidth;
-    for (int x = s.x1; x <= s.x2; ++x) row[x] = shadeTable[row[x]];
-  }
+  RemapRect(Frame(), screenWidth, s, [this](uint8_t p) { return shadeTable[p]; });
 }
 
 void Graphics::DrawSpriteShadow(int16_t x, int16_t y, const Picture& picture) {
   SpriteRows rows;
   if (!PlaceSprite(x, y, picture, rows)) return;
-  for (int k = 0; k < rows.height; ++k) {
-    const uint8_t* s = rows.SourceRow(k);
-    uint8_t* d = rows.FrameRow(k);
-    for (int c = 0; c < rows.width; ++c)
-      if (s[c] != 0) d[c] = shadeTable[d[c]];
-  }
+  RemapUnderSprite(rows, [this](uint8_t, uint8_t p) { return shadeTable[p]; });
 }
-
-namespace {
-// Entry (255, 255) lies one byte past the 65535-byte scratchBuffer.
-constexpr uint32_t kLastBlendEntry = 0xFFFF;
-}  // namespace
 
 uint8_t Graphics::BlendEntry(uint8_t a, uint8_t b) const {
   const uint32_t index = uint32_t(a) * 256 + b;
@@ -85,22 +97,13 @@ void Graphics::SetBlendEntry(uint8_t a, uint8_t b, uint8_t value) {
 void Graphics::BlendBar(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t colour) {
   Span s;
   if (!ClipBar(x1, y1, x2, y2, s)) return;
-  uint8_t* frame = Frame();
-  for (int y = s.y1; y <= s.y2; ++y) {
-    uint8_t* row = frame + size_t(y) * screenWidth;
-    for (int x = s.x1; x <= s.x2; ++x) row[x] = BlendEntry(row[x], colour);
-  }
+  RemapRect(Frame(), screenWidth, s, [&](uint8_t p) { return BlendEntry(p, colour); });
 }
 
 void Graphics::DrawSpriteBlended(int16_t x, int16_t y, const Picture& picture) {
   SpriteRows rows;
   if (!PlaceSprite(x, y, picture, rows)) return;
-  for (int k = 0; k < rows.height; ++k) {
-    const uint8_t* s = rows.SourceRow(k);
-    uint8_t* d = rows.FrameRow(k);
-    for (int c = 0; c < rows.width; ++c)
-      if (s[c] != 0) d[c] = BlendEntry(s[c], d[c]);
-  }
+  RemapUnderSprite(rows, [this](uint8_t s, uint8_t p) { return BlendEntry(s, p); });
 }
 
 }  // namespace knuffix::graphics
