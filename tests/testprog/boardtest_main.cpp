@@ -8,8 +8,8 @@
 // up that long before the end; FULLSCREEN asks the host for the full-screen
 // text view.
 #include <cstdio>
-#include <stdexcept>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 #include "platform/cp437.h"
@@ -17,8 +17,6 @@
 
 namespace {
 
-using knuffix::platform::Board;
-using knuffix::platform::Regs;
 using namespace knuffix::platform;
 
 constexpr uint32_t kScreen = 0xA0000;

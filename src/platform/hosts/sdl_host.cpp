@@ -46,12 +46,17 @@ void SdlHost::Attach(Board& board) {
 
 SdlHost::~SdlHost() {
   CloseAudio();
+  CloseWindow();
+}
+
+void SdlHost::CloseWindow() {
   if (texture_) SDL_DestroyTexture(texture_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
   texture_ = nullptr;
   renderer_ = nullptr;
   window_ = nullptr;
+  windowShown_ = false;
 }
 
 void SdlHost::Complain(const char* what, bool& once) {
@@ -324,13 +329,7 @@ void SdlHost::OnSoundOutput(const uint8_t* samples, size_t count, uint32_t rate)
 
 void SdlHost::Finish() {
   CloseAudio();
-  if (texture_) SDL_DestroyTexture(texture_);
-  if (renderer_) SDL_DestroyRenderer(renderer_);
-  if (window_) SDL_DestroyWindow(window_);
-  texture_ = nullptr;
-  renderer_ = nullptr;
-  window_ = nullptr;
-  windowShown_ = false;
+  CloseWindow();
   if (SDL_WasInit(0)) SDL_Quit();
   TerminalHost::Finish();
 }

@@ -28,6 +28,7 @@ class SdlHost : public TerminalHost {
 
  private:
   bool OpenWindow();
+  void CloseWindow();
   void FitWindowToMode();
   void Present(bool always);
   void HandleEvent(const SDL_Event& event);
