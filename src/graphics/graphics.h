@@ -179,7 +179,6 @@ class Graphics {
   void PlotClipped(int x, int y, uint8_t colour);
   void ShowFrameBanked(const uint8_t* source);
   void CopyToWindow(uint32_t windowOffset, const uint8_t* source, uint32_t units);
-  void ReleaseAfterFailedLoad(Picture& picture, uint16_t handle, uint8_t error);
 
   platform::Board& board_;
   flatmem::FlatMemory& flat_;

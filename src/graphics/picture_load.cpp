@@ -12,13 +12,6 @@ using platform::OpenMode;
 using platform::SeekOrigin;
 namespace doserr = platform::doserr;
 
-void Graphics::ReleaseAfterFailedLoad(Picture& picture, uint16_t handle, uint8_t error) {
-  flat_.FreeFlat(picture.data);
-  picture = {};
-  graphError = error;
-  board_.dos.Close(handle);
-}
-
 void Graphics::LoadPicture(std::string_view name, Picture& picture, int32_t offset, int32_t size) {
   auto& dos = board_.dos;
   std::string fileName(name);
@@ -28,7 +21,14 @@ void Graphics::LoadPicture(std::string_view name, Picture& picture, int32_t offs
     graphError = graph_error::kReadError;
     return;
   }
+  // Every failure closes the file, and one after the allocation also returns
+  // the picture's block: a half-loaded picture never stays in the pool.
+  bool allocated = false;
   auto fail = [&](uint8_t error) {
+    if (allocated) {
+      flat_.FreeFlat(picture.data);
+      picture = {};
+    }
     graphError = error;
     dos.Close(handle);
   };
@@ -72,6 +72,7 @@ void Graphics::LoadPicture(std::string_view name, Picture& picture, int32_t offs
     fail(graph_error::kNoMemory);
     return;
   }
+  allocated = true;
   picture.width = header.width;
   picture.height = header.height;
 
@@ -79,7 +80,7 @@ void Graphics::LoadPicture(std::string_view name, Picture& picture, int32_t offs
     if (remaining < int64_t(pxf::kPaletteSize) ||
         dos.Read(handle, paletteArray.data(), pxf::kPaletteSize, done) != doserr::kOk ||
         done != pxf::kPaletteSize) {
-      ReleaseAfterFailedLoad(picture, handle, graph_error::kReadError);
+      fail(graph_error::kReadError);
       return;
     }
     remaining -= pxf::kPaletteSize;
@@ -88,7 +89,7 @@ void Graphics::LoadPicture(std::string_view name, Picture& picture, int32_t offs
   uint8_t* out = board_.mem.Direct(picture.data, pixels);
   const uint8_t* chunk = board_.mem.Direct(scratchBuffer.Linear(), kReadChunk);
   if (out == nullptr || chunk == nullptr) {
-    ReleaseAfterFailedLoad(picture, handle, graph_error::kNoMemory);
+    fail(graph_error::kNoMemory);
     return;
   }
   pxf::RunDecoder decoder({out, pixels});
@@ -97,14 +98,14 @@ void Graphics::LoadPicture(std::string_view name, Picture& picture, int32_t offs
     const uint32_t want = uint32_t(std::min<int64_t>(remaining, kReadChunk));
     if (want == 0 || dos.ReadToMemory(handle, scratchBuffer.Linear(), want, done) != doserr::kOk ||
         done != want) {
-      ReleaseAfterFailedLoad(picture, handle, graph_error::kReadError);
+      fail(graph_error::kReadError);
       return;
     }
     remaining -= want;
     decoder.Feed({chunk, want});
   }
   if (decoder.Status() != pxf::RunStatus::Ok) {  // a run of 0 or past the last pixel
-    ReleaseAfterFailedLoad(picture, handle, graph_error::kBadFormat);
+    fail(graph_error::kBadFormat);
     return;
   }
   // Success leaves graphError as it was: the start-up loads several pictures
