@@ -149,15 +149,18 @@ TEST_F(BoardtestHeadless, BadSettingsStopBeforeTheProgramStarts) {
   }
 }
 
-TEST(BoardtestSignals, SigtermRunsTheExitChainAndGives143) {
+TEST(BoardtestSignals, SigintAndSigtermRunTheExitChain) {
   TempDir dir;
-  RunOptions o;
-  o.args = {"-c", "\"$0\" & child=$!; sleep 0.3; kill -TERM $child; wait $child", kBoardtest};
-  o.env = {{"KNUFFIX_HOST", "terminal"}};
-  o.cwd = dir.str();
-  RunResult run = e2e::Run("/bin/sh", o);
-  EXPECT_EQ(run.exitCode, 128 + SIGTERM) << run.err;
-  EXPECT_EQ(run.Lines(), (Lines{kStartLine, "Aufräumen."}));
+  for (auto [name, signal] : {std::pair{"INT", SIGINT}, std::pair{"TERM", SIGTERM}}) {
+    RunOptions o;
+    o.args = {"-c", std::string("\"$0\" & child=$!; sleep 0.3; kill -") + name + " $child; wait $child",
+              kBoardtest};
+    o.env = {{"KNUFFIX_HOST", "terminal"}};
+    o.cwd = dir.str();
+    RunResult run = e2e::Run("/bin/sh", o);
+    EXPECT_EQ(run.exitCode, 128 + signal) << name << ": " << run.err;
+    EXPECT_EQ(run.Lines(), (Lines{kStartLine, "Aufräumen."})) << name;
+  }
 }
 
 TEST(BoardtestSdl, WithoutADisplayTheProgramStillRuns) {
