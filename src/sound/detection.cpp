@@ -1,28 +1,12 @@
 #include "sound/detection.h"
 
+#include "sound/card_access.h"
+
 namespace knuffix::sound {
 namespace {
 
-constexpr uint16_t kDspReset = 0x6;
-constexpr uint16_t kDspRead = 0xA;
-constexpr uint16_t kDspWrite = 0xC;
-constexpr uint16_t kDspStatus = 0xE;
-constexpr uint8_t kDspReady = 0xAA;
-constexpr int kResetReads = 100;
-constexpr int kDspWritePolls = 10000;
-
-constexpr uint16_t kMasterCommand = 0x20, kMasterMask = 0x21;
-constexpr uint16_t kSlaveCommand = 0xA0, kSlaveMask = 0xA1;
-constexpr uint8_t kEndOfInterrupt = 0x20;
-constexpr uint8_t kCascadeBit = 1 << 2;
-
-// DMA channel 1, the one the probe uses.
-constexpr uint16_t kDmaMask = 0x0A, kDmaFlipFlop = 0x0C, kDmaMode = 0x0B;
-constexpr uint16_t kDmaAddress1 = 0x02, kDmaCount1 = 0x03, kDmaPage1 = 0x83;
-
+constexpr uint8_t kProbeDma = 1;
 constexpr uint8_t kCmdProbe = 0x3D;
-constexpr uint8_t kCmdSingleCycle8 = 0x14;
-constexpr uint8_t kCmdSpeakerOn = 0xD1;
 constexpr uint8_t kProbeFill = 0x7F;
 // Vector of IRQ 2, which DetectIrq leaves as it found it.
 constexpr uint8_t kFirstVector = 0x0A;
@@ -108,23 +92,9 @@ bool SoundBlasterDetection::DetectSoundBlaster(uint16_t& port, uint8_t& irq, std
   return true;
 }
 
-bool SoundBlasterDetection::ResetDsp() {
-  board_.Out8(uint16_t(probePort + kDspReset), 1);
-  board_.Out8(uint16_t(probePort + kDspReset), 0);
-  uint8_t value = 0;
-  for (int i = 0; i < kResetReads; ++i) {
-    board_.In8(uint16_t(probePort + kDspStatus));
-    value = board_.In8(uint16_t(probePort + kDspRead));
-    if (value == kDspReady) break;
-  }
-  return value == kDspReady;
-}
+bool SoundBlasterDetection::ResetDsp() { return card::ResetDsp(board_, probePort); }
 
-void SoundBlasterDetection::WriteDsp(uint8_t value) {
-  for (int i = 0; i < kDspWritePolls && (board_.In8(uint16_t(probePort + kDspWrite)) & 0x80); ++i) {
-  }
-  board_.Out8(uint16_t(probePort + kDspWrite), value);
-}
+void SoundBlasterDetection::WriteDsp(uint8_t value) { card::WriteDsp(board_, probePort, value); }
 
 bool SoundBlasterDetection::ScanPorts() {
   for (probePort = kFirstScannedPort; probePort <= kLastScannedPort; probePort += 0x10)
@@ -132,40 +102,19 @@ bool SoundBlasterDetection::ScanPorts() {
   return false;
 }
 
-uint8_t SoundBlasterDetection::ProbeVector() const {
-  return probeIrq < 8 ? uint8_t(probeIrq + 8) : uint8_t(0x70 + (probeIrq - 8));
-}
-
-void SoundBlasterDetection::SetLineMasked(bool masked) {
-  // Lines 8 to 15 sit on the slave controller, behind the master's line 2.
-  uint16_t maskPort = probeIrq < 8 ? kMasterMask : kSlaveMask;
-  uint8_t bit = uint8_t(1u << (probeIrq & 7));
-  uint8_t mask = board_.In8(maskPort);
-  board_.Out8(maskPort, masked ? uint8_t(mask | bit) : uint8_t(mask & ~bit));
-  if (probeIrq >= 8 && !masked)
-    board_.Out8(kMasterMask, uint8_t(board_.In8(kMasterMask) & ~kCascadeBit));
-}
-
 void SoundBlasterDetection::StartProbeOutput(uint32_t linear) {
   constexpr uint16_t last = kProbeBytes - 1;
-  board_.Out8(kDmaMask, 5);
-  board_.Out8(kDmaFlipFlop, 0);
-  board_.Out8(kDmaMode, 0x49);
-  board_.Out8(kDmaAddress1, uint8_t(linear));
-  board_.Out8(kDmaAddress1, uint8_t(linear >> 8));
-  board_.Out8(kDmaCount1, uint8_t(last));
-  board_.Out8(kDmaCount1, uint8_t(last >> 8));
-  board_.Out8(kDmaPage1, uint8_t(linear >> 16));
-  WriteDsp(kCmdSingleCycle8);
+  card::ProgramDmaRead(board_, kProbeDma, linear, kProbeBytes);
+  WriteDsp(card::kCmdSingleCycle8);
   WriteDsp(uint8_t(last));
   WriteDsp(uint8_t(last >> 8));
-  board_.Out8(kDmaMask, 1);
+  board_.Out8(card::kDmaMask, kProbeDma);
 }
 
 bool SoundBlasterDetection::DetectIrq() {
   platform::FarPtr firstVector = board_.ints.GetVector(kFirstVector);
-  uint8_t masterMask = board_.In8(kMasterMask);
-  uint8_t slaveMask = board_.In8(kSlaveMask);
+  uint8_t masterMask = board_.In8(card::kMasterMask);
+  uint8_t slaveMask = board_.In8(card::kSlaveMask);
   // Twice the probe's size: one of its halves lies inside one 64 KB page,
   // which the DMA controller cannot cross.
   platform::FarPtr block = board_.dos.GetMem(2 * kProbeBytes);
@@ -177,22 +126,23 @@ bool SoundBlasterDetection::DetectIrq() {
   for (uint8_t candidate : kIrqCandidates) {
     if (irqSeen) break;
     probeIrq = candidate;
-    platform::FarPtr remembered = board_.ints.GetVector(ProbeVector());
-    board_.ints.SetVector(ProbeVector(), probeHandler_);
-    SetLineMasked(false);
+    uint8_t vector = card::IrqVector(probeIrq);
+    platform::FarPtr remembered = board_.ints.GetVector(vector);
+    board_.ints.SetVector(vector, probeHandler_);
+    card::SetIrqMasked(board_, probeIrq, false);
     StartProbeOutput(linear);
     board_.crt.Delay(kWindowMs);
-    board_.ints.SetVector(ProbeVector(), remembered);
-    SetLineMasked(true);
-    board_.In8(uint16_t(probePort + kDspStatus));
-    if (probeIrq >= 8) board_.Out8(kSlaveCommand, kEndOfInterrupt);
-    board_.Out8(kMasterCommand, kEndOfInterrupt);
+    board_.ints.SetVector(vector, remembered);
+    card::SetIrqMasked(board_, probeIrq, true);
+    board_.In8(uint16_t(probePort + card::kDspStatus));
+    if (probeIrq >= 8) board_.Out8(card::kSlaveCommand, card::kEndOfInterrupt);
+    board_.Out8(card::kMasterCommand, card::kEndOfInterrupt);
   }
-  WriteDsp(kCmdSpeakerOn);
+  WriteDsp(card::kCmdSpeakerOn);
   board_.dos.FreeMem(block);
   board_.ints.SetVector(kFirstVector, firstVector);
-  board_.Out8(kMasterMask, masterMask);
-  board_.Out8(kSlaveMask, slaveMask);
+  board_.Out8(card::kMasterMask, masterMask);
+  board_.Out8(card::kSlaveMask, slaveMask);
   return irqSeen;
 }
 

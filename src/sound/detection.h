@@ -58,12 +58,11 @@ class SoundBlasterDetection {
   bool portFound = false;
 
  private:
+  // The module's own DSP reset and write, on probePort.
   bool ResetDsp();
   void WriteDsp(uint8_t value);
+  // An 8-bit single-cycle output of the probe bytes on DMA channel 1.
   void StartProbeOutput(uint32_t linear);
-  // Opens or closes probeIrq in its controller's mask register.
-  void SetLineMasked(bool masked);
-  uint8_t ProbeVector() const;
 
   platform::Board& board_;
   platform::FarPtr probeHandler_;

@@ -2,45 +2,12 @@
 
 #include <algorithm>
 
+#include "sound/card_access.h"
+
 namespace knuffix::sound {
 namespace {
 
-// Port offsets from soundPort.
-constexpr uint16_t kMixerIndex = 0x4;
-constexpr uint16_t kMixerData = 0x5;
-constexpr uint16_t kDspReset = 0x6;
-constexpr uint16_t kDspRead = 0xA;
-constexpr uint16_t kDspWrite = 0xC;
-constexpr uint16_t kDspStatus = 0xE;
-
-constexpr uint8_t kDspReady = 0xAA;
-constexpr int kResetReads = 100;
-// A DSP that stays busy this long is not going to take the byte; it is
-// written anyway rather than hanging the program.
-constexpr int kDspWritePolls = 10000;
-
-// 8237 ports of channels 0 to 3 and its control registers.
-struct DmaPorts {
-  uint16_t address, count, page;
-};
-constexpr DmaPorts kDmaPorts[4] = {{0x00, 0x01, 0x87}, {0x02, 0x03, 0x83}, {0x04, 0x05, 0x81},
-                                   {0x06, 0x07, 0x82}};
-constexpr uint16_t kDmaMask = 0x0A;
-constexpr uint16_t kDmaMode = 0x0B;
-constexpr uint16_t kDmaFlipFlop = 0x0C;
-constexpr uint8_t kDmaSingleRead = 0x48;  // single transfer, increment, no auto-init, memory to device
-
-constexpr uint16_t kMasterCommand = 0x20, kMasterMask = 0x21;
-constexpr uint16_t kSlaveCommand = 0xA0, kSlaveMask = 0xA1;
-constexpr uint8_t kEndOfInterrupt = 0x20;
-constexpr uint8_t kCascadeBit = 1 << 2;
-
-constexpr uint8_t kCmdTimeConstant = 0x40;
-constexpr uint8_t kCmdSpeakerOn = 0xD1;
-constexpr uint8_t kCmdSingleCycle8 = 0x14;
-constexpr uint8_t kCmdBlockSize = 0x48;
-constexpr uint8_t kCmdHighSpeed8 = 0x91;
-
+constexpr uint8_t kMixerReset = 0x00;
 constexpr uint8_t kMixerMasterVolume = 0x22;
 constexpr uint8_t kMixerProbeValue = 0xF3;
 
@@ -76,47 +43,32 @@ void Sound::SoundExitHook() {
   if (soundReady) board_.ints.SetVector(IrqVector(), savedIrqVector);
 }
 
-uint8_t Sound::IrqVector() const {
-  return soundIrq < 8 ? uint8_t(soundIrq + 8) : uint8_t(0x70 + (soundIrq - 8));
-}
+uint8_t Sound::IrqVector() const { return card::IrqVector(soundIrq); }
 
 // --- The card ----------------------------------------------------------------
 
-void Sound::WriteDsp(uint8_t value) {
-  for (int i = 0; i < kDspWritePolls && (board_.In8(uint16_t(soundPort + kDspWrite)) & 0x80); ++i) {
-  }
-  board_.Out8(uint16_t(soundPort + kDspWrite), value);
-}
+void Sound::WriteDsp(uint8_t value) { card::WriteDsp(board_, soundPort, value); }
 
 void Sound::WriteTimeConstant(uint8_t value) {
-  WriteDsp(kCmdTimeConstant);
+  WriteDsp(card::kCmdTimeConstant);
   WriteDsp(value);
 }
 
-bool Sound::ResetDsp() {
-  // The bus itself stretches the reset pulse beyond the DSP's 3 µs.
-  board_.Out8(uint16_t(soundPort + kDspReset), 1);
-  board_.Out8(uint16_t(soundPort + kDspReset), 0);
-  uint8_t value = 0;
-  for (int i = 0; i < kResetReads; ++i) {
-    board_.In8(uint16_t(soundPort + kDspStatus));
-    value = board_.In8(uint16_t(soundPort + kDspRead));
-    if (value == kDspReady) break;
-  }
-  return value == kDspReady;
-}
+bool Sound::ResetDsp() { return card::ResetDsp(board_, soundPort); }
 
 void Sound::WriteMixer(uint8_t reg, uint8_t value) {
-  board_.Out8(uint16_t(soundPort + kMixerIndex), reg);
-  board_.Out8(uint16_t(soundPort + kMixerData), value);
+  board_.Out8(uint16_t(soundPort + card::kMixerIndex), reg);
+  board_.Out8(uint16_t(soundPort + card::kMixerData), value);
 }
 
 uint8_t Sound::ReadMixer(uint8_t reg) {
-  board_.Out8(uint16_t(soundPort + kMixerIndex), reg);
-  return board_.In8(uint16_t(soundPort + kMixerData));
+  board_.Out8(uint16_t(soundPort + card::kMixerIndex), reg);
+  return board_.In8(uint16_t(soundPort + card::kMixerData));
 }
 
-void Sound::ResetMixer() { WriteMixer(0, 0); }
+// Register 0 resets the mixer chip; the port accesses between index and
+// data take longer than the chip needs, so no delay loop stands between.
+void Sound::ResetMixer() { WriteMixer(kMixerReset, 0); }
 
 bool Sound::ProbeMixer() {
   if (!mixerProbeDone || mixerFound) return mixerFound;
@@ -132,44 +84,19 @@ bool Sound::ProbeMixer() {
 }
 
 void Sound::StartBlock(FarPtr buffer, uint16_t count) {
-  uint32_t linear = buffer.Linear();
-  uint8_t page = uint8_t(linear >> 16);
-  uint16_t offset = uint16_t(linear);
+  card::ProgramDmaRead(board_, soundDma, buffer.Linear(), count);
   uint16_t last = uint16_t(count - 1);
-  const DmaPorts& ports = kDmaPorts[soundDma & 3];
-  board_.Out8(kDmaMask, uint8_t(soundDma + 4));
-  board_.Out8(kDmaFlipFlop, 0);
-  board_.Out8(kDmaMode, uint8_t(kDmaSingleRead + soundDma));
-  board_.Out8(ports.address, uint8_t(offset));
-  board_.Out8(ports.address, uint8_t(offset >> 8));
-  board_.Out8(ports.count, uint8_t(last));
-  board_.Out8(ports.count, uint8_t(last >> 8));
-  board_.Out8(ports.page, page);
   if (highSpeed) {
-    WriteDsp(kCmdBlockSize);
+    WriteDsp(card::kCmdBlockSize);
     WriteDsp(uint8_t(last));
     WriteDsp(uint8_t(last >> 8));
-    WriteDsp(kCmdHighSpeed8);
+    WriteDsp(card::kCmdHighSpeed8);
   } else {
-    WriteDsp(kCmdSingleCycle8);
+    WriteDsp(card::kCmdSingleCycle8);
     WriteDsp(uint8_t(last));
     WriteDsp(uint8_t(last >> 8));
   }
-  board_.Out8(kDmaMask, soundDma);
-}
-
-void Sound::UnmaskIrq() {
-  if (soundIrq < 8) {
-    irqMask = uint8_t(1u << soundIrq);
-    board_.Out8(kMasterMask, uint8_t(board_.In8(kMasterMask) & ~irqMask));
-    return;
-  }
-  // A line of the slave controller reaches the processor through the
-  // master's cascade line, which must be open too.
-  irqMask = uint8_t(1u << (soundIrq - 8));
-  board_.Out8(kSlaveMask, uint8_t(board_.In8(kSlaveMask) & ~irqMask));
-  uint8_t master = board_.In8(kMasterMask);
-  if (master & kCascadeBit) board_.Out8(kMasterMask, uint8_t(master & ~kCascadeBit));
+  board_.Out8(card::kDmaMask, soundDma);
 }
 
 // --- Operations ----------------------------------------------------------------
@@ -194,9 +121,10 @@ bool Sound::InitSound(uint16_t port, uint8_t irq, uint8_t dma) {
   }
   savedIrqVector = board_.ints.GetVector(IrqVector());
   WriteTimeConstant(kStartTimeConstant);
-  WriteDsp(kCmdSpeakerOn);
+  WriteDsp(card::kCmdSpeakerOn);
   board_.ints.SetVector(IrqVector(), interruptEntry_);
-  UnmaskIrq();
+  irqMask = uint8_t(1u << (soundIrq & 7));
+  card::SetIrqMasked(board_, soundIrq, false);
   nextBuffer = true;
   masterVolume = kMaxVolume;
   soundReady = true;
@@ -214,7 +142,7 @@ void Sound::StopAllSounds() {
 }
 
 void Sound::SoundInterrupt() {
-  board_.In8(uint16_t(soundPort + kDspStatus));
+  board_.In8(uint16_t(soundPort + card::kDspStatus));
   WriteTimeConstant(timeConstant);
   if (!nextBuffer) {
     StartBlock(bufferB, kBlockBytes);
@@ -225,9 +153,9 @@ void Sound::SoundInterrupt() {
     MixBlock(bufferB);
     nextBuffer = false;
   }
-  board_.In8(uint16_t(soundPort + kDspStatus));
-  board_.Out8(kMasterCommand, kEndOfInterrupt);
-  board_.Out8(kSlaveCommand, kEndOfInterrupt);
+  board_.In8(uint16_t(soundPort + card::kDspStatus));
+  board_.Out8(card::kMasterCommand, card::kEndOfInterrupt);
+  board_.Out8(card::kSlaveCommand, card::kEndOfInterrupt);
 }
 
 }  // namespace knuffix::sound

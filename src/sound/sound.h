@@ -107,7 +107,6 @@ class Sound {
     std::function<void()> previous;
   };
 
-  void UnmaskIrq();
   void TakeChannel(Channel& channel, const Sample& sample, uint8_t priority, uint8_t volume,
                    bool loop);
   void ReadSampleData(uint16_t handle, Sample& sample, uint32_t dataLength, FarPtr piece);
