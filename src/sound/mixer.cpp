@@ -30,8 +30,8 @@ void Sound::MixBlock(FarPtr buffer) {
 
 void Sound::TakeChannel(Channel& c, const Sample& sample, uint8_t priority, uint8_t volume,
                         bool loop) {
-  // In this order, so that an interrupt mixing meanwhile sees the channel
-  // busy only once its sample is complete.
+  // The fields in their fixed order; an interrupt mixing in between would
+  // at worst take one output position from a half-written channel.
   c.priority = priority;
   c.volume = volume;
   c.address = sample.address;

@@ -1,3 +1,5 @@
+#include <vector>
+
 #include "sound_fixture.h"
 
 namespace knuffix::sound {
@@ -85,14 +87,30 @@ TEST_F(VocLoaderTest, ARateOfZeroLoadsWithTimeConstantZero) {
   EXPECT_EQ(s.length, bytes.size() - 45);
 }
 
-TEST_F(VocLoaderTest, TooLittleExtendedMemoryIsCodeOne) {
-  uint32_t rest = 0;
-  ASSERT_TRUE(flat->AllocFlat(rest, flat->LargestFlatBlock() - 500));
+TEST_F(VocLoaderTest, TooLittleMemoryIsCodeOneAndTakesNothing) {
   dir.Write("big.voc", Fixture("sine22050.voc"));
-  Sample s;
-  sound->LoadSample("big.voc", s);
-  EXPECT_EQ(sound->soundError, 1);
-  EXPECT_EQ(s.address, 0u);
+  for (bool conventional : {false, true}) {
+    SCOPED_TRACE(conventional ? "no room for the read buffer" : "no room in the pool");
+    std::vector<platform::FarPtr> taken;
+    uint32_t rest = 0;
+    if (conventional) {
+      while (board->dos.LargestFreeBlock() >= Sound::kLoadPieceBytes)
+        taken.push_back(board->dos.GetMem(Sound::kLoadPieceBytes));
+    } else {
+      ASSERT_TRUE(flat->AllocFlat(rest, flat->LargestFlatBlock() - 500));
+    }
+    uint32_t poolFree = flat->LargestFlatBlock();
+    uint32_t convFree = board->dos.LargestFreeBlock();
+    Sample s;
+    sound->soundError = 0;
+    sound->LoadSample("big.voc", s);
+    EXPECT_EQ(sound->soundError, 1);
+    EXPECT_EQ(s.address, 0u);
+    EXPECT_EQ(flat->LargestFlatBlock(), poolFree);
+    EXPECT_EQ(board->dos.LargestFreeBlock(), convFree);
+    for (platform::FarPtr p : taken) board->dos.FreeMem(p);
+    if (rest) flat->FreeFlat(rest);
+  }
 }
 
 TEST(VocLoaderWithoutCard, NothingLoadsBeforeInitSound) {
