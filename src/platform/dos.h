@@ -75,6 +75,8 @@ class Dos {
   uint16_t SetCurrentDrive(uint8_t drive);
   // "C:\GAMES\KNUFFIX" style, without a trailing backslash except at the root.
   std::string CurrentDirectory(uint8_t drive = 0xFF) const;
+  // Sets the current directory of the drive `name` lies on; as with DOS
+  // itself, the current drive stays (SetCurrentDrive switches it).
   uint16_t ChangeDirectory(std::string_view name);
   uint16_t MakeDirectory(std::string_view name);
   uint16_t RemoveDirectory(std::string_view name);
