@@ -4,11 +4,6 @@ namespace knuffix::platform {
 
 Dma::Dma(const Memory& mem) : mem_(mem) {}
 
-uint32_t Dma::LinearAddress(uint8_t channel) const {
-  const Channel& c = channels_[channel & 3];
-  return (uint32_t(c.page) << 16) | c.address;
-}
-
 size_t Dma::Read(uint8_t channel, uint8_t* dst, size_t wanted) {
   if (channel >= kChannels) return 0;
   Channel& c = channels_[channel];

@@ -42,8 +42,6 @@ class Dma : public PortDevice {
   size_t Read(uint8_t channel, uint8_t* dst, size_t wanted);
 
   const Channel& State(uint8_t channel) const { return channels_[channel & 3]; }
-  // The channel's next byte as a linear address (page and address counter).
-  uint32_t LinearAddress(uint8_t channel) const;
 
   uint8_t In(uint16_t port) override;
   void Out(uint16_t port, uint8_t value) override;

@@ -54,8 +54,6 @@ class SoundBlaster : public PortDevice {
 
   static uint32_t RateOf(uint8_t timeConstant) { return 1'000'000u / (256u - timeConstant); }
 
-  const SoundCardConfig& Config() const { return config_; }
-  uint8_t TimeConstant() const { return timeConstant_; }
   bool SpeakerOn() const { return speakerOn_; }
   bool Playing() const { return playing_; }
   uint64_t BlocksStarted() const { return blocksStarted_; }
