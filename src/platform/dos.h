@@ -100,7 +100,6 @@ class Dos {
   std::optional<std::string> GetEnv(std::string_view name) const;
   void SetEnv(std::string_view name, std::string_view value);
   const std::vector<std::string>& Params() const { return params_; }
-  void SetParams(std::vector<std::string> params) { params_ = std::move(params); }
 
   // --- Conventional memory ------------------------------------------
   uint16_t Allocate(uint16_t paragraphs, uint16_t& segment);

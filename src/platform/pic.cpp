@@ -33,8 +33,6 @@ int Pic::Candidate(int c) const {
   return -1;
 }
 
-bool Pic::HasServable() const { return Candidate(0) >= 0; }
-
 std::optional<uint8_t> Pic::Acknowledge() {
   int line = Candidate(0);
   if (line < 0) return std::nullopt;

@@ -23,7 +23,6 @@ class Pic : public PortDevice {
   // The vector of the request the processor takes next, with its in-service
   // bit set and the request cleared; nullopt if none can be served now.
   std::optional<uint8_t> Acknowledge();
-  bool HasServable() const;
 
   uint8_t MasterMask() const { return imr_[0]; }
   uint8_t SlaveMask() const { return imr_[1]; }

@@ -8,8 +8,6 @@ Pit::Pit(Scheduler& sched, Pic& pic) : sched_(sched), pic_(pic) { Restart(); }
 
 Pit::~Pit() { sched_.Cancel(event_); }
 
-double Pit::RateHz() const { return double(kInputHz) / (divisor_ ? divisor_ : 65536); }
-
 uint64_t Pit::Period(uint64_t n) const {
   uint64_t div = divisor_ ? divisor_ : 65536;
   // Exact to the nanosecond over any run length: no accumulated drift.

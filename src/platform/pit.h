@@ -19,7 +19,6 @@ class Pit : public PortDevice {
 
   // Programmed divisor of channel 0; 0 stands for 65536.
   uint16_t Divisor() const { return divisor_; }
-  double RateHz() const;
   uint64_t TicksRaised() const { return ticks_; }
 
   uint8_t In(uint16_t port) override;
