@@ -103,17 +103,6 @@ bool ReadSetup(const ProgramOptions& options, int argc, char** argv, HostSetup& 
   return true;
 }
 
-// Runs the exit chain to its end, even when one of its procedures halts.
-int RunExitChain(Board& board, int code) {
-  for (;;) {
-    try {
-      return board.dos.RunExitChain(code);
-    } catch (const ProgramExit& e) {
-      code = e.code;
-    }
-  }
-}
-
 class SignalHandlers {
  public:
   explicit SignalHandlers(Board& board) {
@@ -157,7 +146,7 @@ int RunOnBoard(const std::string& name, Board& board, Host& host,
   }
   signals.Detach();
   try {
-    code = RunExitChain(board, code);
+    code = board.dos.RunExitChain(code);  // a procedure that halts only sets the code
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s: internal error: %s\n", name.c_str(), e.what());
     internalError = true;
