@@ -23,8 +23,11 @@ Sound::Sound(platform::Board& board, flatmem::FlatMemory& flatMemory)
 }
 
 Sound::~Sound() {
+  if (exitLink_ && exitLink_->owner) {
+    exitLink_->owner = nullptr;
+    if (soundReady) board_.ints.SetVector(IrqVector(), savedIrqVector);
+  }
   board_.ints.Unregister(interruptEntry_);
-  if (exitLink_) exitLink_->owner = nullptr;
 }
 
 void Sound::InitSoundModule() {
@@ -40,6 +43,7 @@ void Sound::InitSoundModule() {
 
 void Sound::SoundExitHook() {
   board_.dos.exitProc = exitLink_ ? exitLink_->previous : nullptr;
+  if (exitLink_) exitLink_->owner = nullptr;
   if (soundReady) board_.ints.SetVector(IrqVector(), savedIrqVector);
 }
 

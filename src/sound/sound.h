@@ -100,10 +100,11 @@ class Sound {
   std::array<Channel, 4> channels{};
 
  private:
-  // The exit procedure outlives nothing: when the module is gone first, it
-  // only puts the previous procedure back.
+  // The exit chain may run after the module is gone (a program that halts
+  // in a function holding the module on its stack): the module then puts
+  // the vector back as it goes, and its procedure only passes on.
   struct ExitLink {
-    Sound* owner = nullptr;
+    Sound* owner = nullptr;  // the module, while its hook has yet to run
     std::function<void()> previous;
   };
 

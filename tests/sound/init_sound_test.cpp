@@ -198,6 +198,18 @@ TEST_F(InitSoundTest, TheExitHookPutsTheVectorBackAndPassesOn) {
   EXPECT_EQ(ran, std::vector<std::string>{"earlier"});
 }
 
+TEST_F(InitSoundTest, AStopWithTheModuleOnTheStackStillPutsTheVectorBack) {
+  platform::FarPtr original = board->ints.GetVector(0x0D);
+  testing::RunAsProgram(*board, [&] {
+    Sound local(*board, *flat);
+    local.InitSoundModule();
+    ASSERT_TRUE(local.InitSound(0x220, 5, 1));
+    board->Halt(0);
+  });
+  EXPECT_EQ(board->ints.GetVector(0x0D), original);
+  EXPECT_FALSE(board->dos.exitProc);
+}
+
 TEST_F(InitSoundTest, TheExitHookLeavesTheVectorAloneWithoutACard) {
   platform::FarPtr mine = board->ints.Register("other", [](platform::Regs&) {});
   board->ints.SetVector(0x0D, mine);
