@@ -23,7 +23,6 @@ class Knuffix {
  public:
   static constexpr uint16_t kFlatPoolKb = 5500;
   static constexpr uint32_t kMinConventionalBytes = 131072;
-  static constexpr uint32_t kScratchBytes = 65535;
   static constexpr uint8_t kGameTimeConstant = 211;  // 1,000,000 / (256 - 211) = 22,222 Hz
 
   explicit Knuffix(platform::Board& board);
@@ -54,8 +53,10 @@ class Knuffix {
   CommandLine commandLine;
   uint16_t textScreenSegment = 0xB800;
   std::array<uint8_t, 4000> savedTextScreen{};
-  bool textScreenSaved = false;  // the text screen was copied before the graphics started
-  bool graphicsStarted = false;  // SetGraphMode has switched the screen
+  // Set by the start-up's switch to the graphics screen, which takes the
+  // copy of the text screen first; the shutdown undoes only what was done.
+  bool textScreenSaved = false;
+  bool graphicsStarted = false;
   uint16_t savedCursorColumn = 1;
   uint16_t savedCursorRow = 1;
   bool soundEnabled = false;
