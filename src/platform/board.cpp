@@ -8,8 +8,8 @@
 namespace knuffix::platform {
 namespace {
 
-// Polls of one source with one answer before the board treats the program
-// as waiting. Low enough that a retrace or key wait on the real clock costs
+// Polls with unchanged answers before the board treats the program as
+// waiting. Low enough that a retrace or key wait on the real clock costs
 // next to no processor time, high enough that ordinary port traffic with
 // repeating values is never slowed.
 constexpr uint32_t kPollsBeforeIdle = 48;
@@ -157,19 +157,17 @@ void Board::Service(uint64_t costNs) {
 }
 
 void Board::NotePoll(uint32_t source, uint32_t value) {
-  if (source == pollSource_ && value == pollValue_) {
-    if (++pollRepeats_ >= kPollsBeforeIdle) {
-      pollRepeats_ = 0;
-      Idle();
-    }
+  auto [last, first] = lastPolled_.try_emplace(source, value);
+  if (first || last->second != value) {
+    last->second = value;
+    pollRepeats_ = 0;
     return;
   }
-  pollSource_ = source;
-  pollValue_ = value;
-  pollRepeats_ = 0;
+  if (++pollRepeats_ >= kPollsBeforeIdle) Idle();
 }
 
 void Board::Idle() {
+  pollRepeats_ = 0;
   CheckLimits();
   if (host_) host_->Pump();
   if (sched.Kind() == ClockKind::Real) {

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 
 #include "platform/bios.h"
 #include "platform/crt.h"
@@ -68,9 +69,11 @@ class Board {
   void Idle();
   // A service point that costs `costNs` of virtual time.
   void Service(uint64_t costNs);
-  // A poll of some state (a port, the keyboard buffer, the mouse): when the
-  // same source answers the same value many times in a row, the program is
-  // waiting, and the board idles until the next event instead of spinning.
+  // A poll of some state (a port, the keyboard buffer, the mouse): when
+  // polls keep getting the answers they got before, also from several
+  // sources in turn (a loop on the keyboard and the mouse), with no Idle()
+  // between, the program is waiting, and the board idles until the next
+  // event instead of spinning.
   void NotePoll(uint32_t source, uint32_t value);
   // Ends a headless run after this much virtual time (exit code 124).
   void SetLimit(uint64_t ns) { limitNs_ = ns; }
@@ -114,9 +117,8 @@ class Board {
   uint64_t limitNs_ = 0;
   bool quitRequested_ = false;
   std::atomic<int> signalExit_{0};
-  uint32_t pollSource_ = 0xFFFFFFFF;
-  uint32_t pollValue_ = 0;
-  uint32_t pollRepeats_ = 0;
+  std::unordered_map<uint32_t, uint32_t> lastPolled_;  // source -> its last answer
+  uint32_t pollRepeats_ = 0;  // polls with an old answer since a change or Idle()
 };
 
 }  // namespace knuffix::platform

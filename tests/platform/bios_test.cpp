@@ -113,6 +113,18 @@ TEST(BiosKeyboard, WaitingForAKeyIdlesUntilItArrives) {
   EXPECT_LT(polls, 5000);  // 200 ms of 5 us calls would be 40000
 }
 
+TEST(BiosKeyboard, ALoopOnKeyboardAndMouseIdlesToo) {
+  // A wait for a key or a click asks both in turn; neither answer changes,
+  // so the board idles as it does for one source.
+  auto board = MakeBoard();
+  constexpr uint64_t kAt = 200 * Scheduler::kMs;
+  board->sched.At(kAt, [&] { board->keyboard.Push(0x01, 27); });
+  int polls = 0;
+  while (Call(*board, 0x16, 0x0100).zero && (Call(*board, 0x33, 0x0003).bx & 1) == 0) ++polls;
+  EXPECT_GE(board->Now(), kAt);
+  EXPECT_LT(polls, 5000);  // 200 ms of two 5 us calls would be 20000
+}
+
 // --- VBE -------------------------------------------------------------------
 
 constexpr uint16_t kBufferSeg = 0x2000;
