@@ -59,7 +59,11 @@ std::string Utf8FromCp437(std::string_view cp437) {
 std::optional<uint8_t> NextCp437(std::string_view s, size_t& pos) {
   if (pos >= s.size()) return std::nullopt;
   auto lead = static_cast<unsigned char>(s[pos]);
-  int extra = lead < 0x80 ? 0 : (lead & 0xE0) == 0xC0 ? 1 : (lead & 0xF0) == 0xE0 ? 2 : (lead & 0xF8) == 0xF0 ? 3 : -1;
+  int extra = lead < 0x80             ? 0
+              : (lead & 0xE0) == 0xC0 ? 1
+              : (lead & 0xF0) == 0xE0 ? 2
+              : (lead & 0xF8) == 0xF0 ? 3
+                                      : -1;  // a continuation byte or no UTF-8 at all
   if (extra < 0 || s.size() - pos <= size_t(extra)) return std::nullopt;
   char32_t cp = extra == 0 ? lead : char32_t(lead & (0x3F >> extra));
   for (int k = 1; k <= extra; ++k) {
@@ -84,7 +88,7 @@ std::string Cp437FromUtf8(std::string_view utf8) {
   while (pos < utf8.size()) {
     size_t before = pos;
     std::optional<uint8_t> byte = NextCp437(utf8, pos);
-    if (pos == before) ++pos;  // a malformed byte stands for itself
+    if (pos == before) ++pos;  // each malformed byte becomes one '?'
     out += byte ? char(*byte) : '?';
   }
   return out;
