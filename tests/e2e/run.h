@@ -19,6 +19,10 @@ struct RunOptions {
   std::map<std::string, std::string> env;  // added to (or replacing in) the test's environment
   std::vector<std::string> unset;          // removed from the environment
   std::string cwd;                         // working directory; empty: the test's
+  // After this long the program and everything it started are killed (the
+  // result then says 128 + SIGKILL), so a hang fails a test instead of
+  // stalling the suite.
+  int timeoutSeconds = 60;
 };
 
 // KNUFFIX_HOST defaults to headless unless `options.env` says otherwise.
