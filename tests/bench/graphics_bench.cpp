@@ -3,12 +3,12 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <vector>
 
 #include "flatmem/flat_memory.h"
 #include "graphics/graphics.h"
+#include "support/test_board.h"
 
 namespace {
 
@@ -18,12 +18,7 @@ namespace platform = knuffix::platform;
 
 struct Screen {
   explicit Screen(uint16_t mode = 0x13) {
-    platform::DosSetup setup;
-    const std::string tmp = std::filesystem::temp_directory_path().string();
-    setup.drives['C'] = tmp;
-    setup.hostCwd = tmp;
-    board = std::make_unique<platform::Board>(platform::MachineConfig{}, platform::ClockKind::Virtual,
-                                              setup);
+    board = knuffix::testing::MakeBoard();
     flat = std::make_unique<knuffix::flatmem::FlatMemory>(*board);
     flat->SetUpPool(platform::Memory::kXmsStart, platform::Memory::kXmsStart + 4 * 1024 * 1024);
     gfx = std::make_unique<Graphics>(*board, *flat);

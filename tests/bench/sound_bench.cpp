@@ -4,12 +4,12 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <vector>
 
 #include "flatmem/flat_memory.h"
 #include "sound/sound.h"
+#include "support/test_board.h"
 
 namespace {
 
@@ -19,12 +19,7 @@ using knuffix::sound::Sound;
 
 struct Mixer {
   Mixer() {
-    platform::DosSetup setup;
-    const std::string tmp = std::filesystem::temp_directory_path().string();
-    setup.drives['C'] = tmp;
-    setup.hostCwd = tmp;
-    board = std::make_unique<platform::Board>(platform::MachineConfig{}, platform::ClockKind::Virtual,
-                                              setup);
+    board = knuffix::testing::MakeBoard();
     flat = std::make_unique<knuffix::flatmem::FlatMemory>(*board);
     flat->SetUpPool(platform::Memory::kXmsStart, platform::Memory::kXmsStart + 1024 * 1024);
     sound = std::make_unique<Sound>(*board, *flat);
