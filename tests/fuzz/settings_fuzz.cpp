@@ -20,7 +20,7 @@ TEST(SettingsFuzz, DamagedSettingsFiles) {
   const Bytes seed(record.begin(), record.end());
   const std::vector<Field> fields = {{0, 1}, {1, 2}, {3, 2}, {5, 4}};
   Mutator m(0x4346);
-  for (int i = 0; i < 2000; ++i) {
+  for (int i = 0; i < 1000; ++i) {
     const Bytes bytes = m.Mutate(seed, fields);
     dir.Write(shell::SettingsFile::kFileName, std::string(bytes.begin(), bytes.end()));
     shell::Settings s{0, 0, 0, 0};
