@@ -39,12 +39,6 @@ bool SetVideoMode(Board& board, uint8_t al) {
   return true;
 }
 
-const VbeMode* FindMode(uint16_t number) {
-  for (const VbeMode& m : Vga::VbeModes())
-    if (m.number == number) return &m;
-  return nullptr;
-}
-
 // The bank window function: BH 0 sets window BL to position DX (in units
 // of the granularity), BH 1 reads it back. Only window A exists.
 void BankFunction(Board& board, Regs& r) {
@@ -167,7 +161,7 @@ void Bios::Vbe(Regs& r) {
       r.ax = kVbeOk;
       break;
     case 0x01: {
-      const VbeMode* m = FindMode(r.cx & 0x3FFF);
+      const VbeMode* m = Vga::FindVbeMode(r.cx & 0x3FFF);
       if (m == nullptr) {
         r.ax = kVbeFailed;
         break;

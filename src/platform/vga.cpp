@@ -13,13 +13,13 @@ constexpr uint16_t kBlankCell = 0x0720;       // space, light grey on black
 // 6-bit DAC level to 8-bit intensity, full scale to full scale.
 constexpr uint8_t Scale6(uint8_t v) { return uint8_t((v & 0x3F) * 255 / 63); }
 
-const VbeMode* FindVbeMode(uint16_t number) {
-  for (const VbeMode& m : Vga::VbeModes())
+}  // namespace
+
+const VbeMode* Vga::FindVbeMode(uint16_t number) {
+  for (const VbeMode& m : VbeModes())
     if (m.number == number) return &m;
   return nullptr;
 }
-
-}  // namespace
 
 const std::vector<VbeMode>& Vga::VbeModes() {
   // One mode of 16 bits among the 8-bit ones, as a real card lists them.

@@ -48,6 +48,8 @@ class Vga : public PortDevice, public VideoWindow {
 
   // The VBE modes this card offers (8-bit ones and one of another depth).
   static const std::vector<VbeMode>& VbeModes();
+  // The listed mode with that number, or nullptr.
+  static const VbeMode* FindVbeMode(uint16_t number);
   static constexpr uint32_t kBankGranularity = 64 * 1024;
   static constexpr uint32_t kBankSize = 64 * 1024;
   void SetBank(uint16_t position) { bank_ = position; }
