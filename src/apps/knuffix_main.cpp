@@ -1,5 +1,5 @@
 // The game.
-#include "platform/program.h"
+#include "platform/board/program.h"
 #include "shell/knuffix.h"
 
 int main(int argc, char** argv) {

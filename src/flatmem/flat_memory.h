@@ -6,7 +6,7 @@
 #include <initializer_list>
 #include <string_view>
 
-#include "platform/board.h"
+#include "platform/board/board.h"
 
 namespace knuffix::flatmem {
 

@@ -1,7 +1,7 @@
 // The flat memory pool: first fit over a list of blocks in address order,
 // with a fixed table of descriptors and no bookkeeping inside the pool.
 #include "flatmem/flat_memory.h"
-#include "platform/cp437.h"
+#include "platform/dos/cp437.h"
 
 namespace knuffix::flatmem {
 

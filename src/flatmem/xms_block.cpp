@@ -2,7 +2,7 @@
 #include <string>
 
 #include "flatmem/flat_memory.h"
-#include "platform/cp437.h"
+#include "platform/dos/cp437.h"
 
 namespace knuffix::flatmem {
 

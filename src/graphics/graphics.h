@@ -12,7 +12,7 @@
 
 #include "flatmem/flat_memory.h"
 #include "graphics/picture.h"
-#include "platform/board.h"
+#include "platform/board/board.h"
 
 namespace knuffix::graphics {
 

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "graphics/graphics.h"
-#include "platform/cp437.h"
+#include "platform/dos/cp437.h"
 
 namespace knuffix::graphics {
 

@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/board.h"
+#include "platform/board/board.h"
 
 namespace knuffix::input {
 

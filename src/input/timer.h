@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "platform/board.h"
+#include "platform/board/board.h"
 
 namespace knuffix::input {
 

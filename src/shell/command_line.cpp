@@ -1,6 +1,6 @@
 #include "shell/command_line.h"
 
-#include "platform/cp437.h"
+#include "platform/dos/cp437.h"
 
 namespace knuffix::shell {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/board.h"
+#include "platform/board/board.h"
 
 namespace knuffix::shell {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/cp437.h"
+#include "platform/dos/cp437.h"
 #include "shell/sound_card_selection.h"
 
 namespace knuffix::shell {

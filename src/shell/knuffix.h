@@ -11,7 +11,7 @@
 #include "graphics/graphics.h"
 #include "input/mouse.h"
 #include "input/timer.h"
-#include "platform/board.h"
+#include "platform/board/board.h"
 #include "shell/command_line.h"
 #include "shell/settings.h"
 #include "sound/detection.h"

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/board.h"
+#include "platform/board/board.h"
 
 namespace knuffix::shell {
 

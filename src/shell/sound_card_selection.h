@@ -2,7 +2,7 @@
 // first, then a search of the hardware, every step reported on the text
 // screen. The result says whether the game has sound.
 #pragma once
-#include "platform/crt.h"
+#include "platform/dos/crt.h"
 #include "sound/detection.h"
 #include "sound/sound.h"
 

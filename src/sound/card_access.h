@@ -5,7 +5,7 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/board.h"
+#include "platform/board/board.h"
 
 namespace knuffix::sound::card {
 

@@ -6,7 +6,7 @@
 
 #include <chrono>
 
-#include "platform/board.h"
+#include "platform/board/board.h"
 
 namespace knuffix::platform {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "mutator.h"
-#include "platform/dos.h"
+#include "platform/dos/dos.h"
 #include "support/test_board.h"
 
 namespace knuffix::fuzz {

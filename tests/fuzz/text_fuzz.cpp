@@ -8,12 +8,12 @@
 #include <string>
 
 #include "mutator.h"
-#include "platform/cp437.h"
-#include "platform/dos.h"
+#include "platform/dos/cp437.h"
+#include "platform/dos/dos.h"
 #include "platform/hosts/script.h"
 #include "platform/hosts/settings.h"
-#include "platform/machine.h"
-#include "platform/memory.h"
+#include "platform/board/machine.h"
+#include "platform/board/memory.h"
 #include "sound/detection.h"
 #include "support/test_board.h"
 

@@ -1,7 +1,7 @@
 #include <cstring>
 
 #include "graphics_fixture.h"
-#include "platform/cp437.h"
+#include "platform/dos/cp437.h"
 
 namespace knuffix::graphics::test {
 namespace {

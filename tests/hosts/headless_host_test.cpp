@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "hosts/png_decode.h"
-#include "platform/board.h"
+#include "platform/board/board.h"
 #include "platform/hosts/screen_fit.h"
 #include "support/test_board.h"
 

@@ -1,6 +1,6 @@
 // Code page 437 to UTF-8 and back: every byte, the `_cp` literal, and what
 // malformed or foreign UTF-8 turns into.
-#include "platform/cp437.h"
+#include "platform/dos/cp437.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/cp437.h"
+#include "platform/dos/cp437.h"
 #include "support/recording_host.h"
 #include "support/test_board.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos_arena.h"
+#include "platform/dos/dos_arena.h"
 #include "support/recording_host.h"
 #include "support/test_board.h"
 

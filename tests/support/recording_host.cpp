@@ -1,6 +1,6 @@
 #include "support/recording_host.h"
 
-#include "platform/cp437.h"
+#include "platform/dos/cp437.h"
 
 namespace knuffix::testing {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host.h"
+#include "platform/board/host.h"
 
 namespace knuffix::testing {
 

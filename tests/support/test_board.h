@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/board.h"
+#include "platform/board/board.h"
 
 namespace knuffix::testing {
 

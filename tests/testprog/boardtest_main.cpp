@@ -12,8 +12,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/cp437.h"
-#include "platform/program.h"
+#include "platform/dos/cp437.h"
+#include "platform/board/program.h"
 
 namespace {
 

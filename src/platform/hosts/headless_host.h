@@ -7,7 +7,7 @@
 #include <deque>
 #include <string>
 
-#include "platform/host.h"
+#include "platform/board/host.h"
 #include "platform/hosts/captures.h"
 #include "platform/hosts/hosts.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/host.h"
+#include "platform/board/host.h"
 #include "platform/hosts/script.h"
 
 namespace knuffix::platform::hosts {

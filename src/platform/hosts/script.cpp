@@ -3,7 +3,7 @@
 #include <cctype>
 #include <charconv>
 
-#include "platform/cp437.h"
+#include "platform/dos/cp437.h"
 
 namespace knuffix::platform::hosts {
 namespace {

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "platform/board.h"
-#include "platform/cp437.h"
+#include "platform/board/board.h"
+#include "platform/dos/cp437.h"
 #include "platform/hosts/screen_fit.h"
 
 namespace knuffix::platform::hosts {

@@ -5,8 +5,8 @@
 
 #include <cstdio>
 
-#include "platform/board.h"
-#include "platform/cp437.h"
+#include "platform/board/board.h"
+#include "platform/dos/cp437.h"
 
 namespace knuffix::platform::hosts {
 namespace {

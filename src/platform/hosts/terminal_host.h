@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/host.h"
+#include "platform/board/host.h"
 #include "platform/hosts/hosts.h"
 #include "platform/hosts/terminal_keys.h"
 #include "platform/hosts/text_screen.h"

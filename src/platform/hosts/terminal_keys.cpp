@@ -1,6 +1,6 @@
 #include "platform/hosts/terminal_keys.h"
 
-#include "platform/cp437.h"
+#include "platform/dos/cp437.h"
 
 namespace knuffix::platform::hosts {
 namespace {

@@ -1,7 +1,7 @@
 #include "platform/hosts/text_screen.h"
 
-#include "platform/board.h"
-#include "platform/cp437.h"
+#include "platform/board/board.h"
+#include "platform/dos/cp437.h"
 
 namespace knuffix::platform::hosts {
 

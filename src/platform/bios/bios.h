@@ -1,0 +1,45 @@
+// The BIOS services of the board: INT 08h (the default timer handler that
+// counts the time of day at 0040:006Ch), INT 10h video (00h set mode, 01h
+// cursor shape, 02h/03h cursor position, 0Fh get mode; 4Fh VBE), INT 11h and
+// the equipment byte at 0040:0010h, INT 16h keyboard (00h read, 01h test),
+// INT 1Ch (empty user tick), and default handlers for the other IRQ lines
+// that only acknowledge the controller.
+#pragma once
+#include <cstdint>
+
+#include "platform/board/types.h"
+
+namespace knuffix::platform {
+
+class Board;
+
+class Bios {
+ public:
+  static constexpr uint32_t kEquipment = 0x410;
+  static constexpr uint32_t kVideoMode = 0x449;
+  static constexpr uint32_t kColumns = 0x44A;
+  static constexpr uint32_t kCursorPos = 0x450;  // column, row of page 0 (0-based)
+  static constexpr uint32_t kCursorShape = 0x460;
+  static constexpr uint32_t kTickCount = 0x46C;
+  static constexpr uint32_t kMidnight = 0x470;
+
+  explicit Bios(Board& board);
+  // Fills the BIOS data area and points the vectors at the BIOS code.
+  void Install();
+
+  uint32_t TickCount() const;
+  uint8_t CursorColumn() const;  // 0-based
+  uint8_t CursorRow() const;     // 0-based
+  void SetCursor(uint8_t column, uint8_t row);
+  uint16_t CursorShape() const;
+
+ private:
+  void Int08(Regs& r);
+  void Int10(Regs& r);
+  void Vbe(Regs& r);
+  void Int16(Regs& r);
+
+  Board& board_;
+};
+
+}  // namespace knuffix::platform

@@ -1,0 +1,186 @@
+#include "platform/board/board.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+namespace knuffix::platform {
+namespace {
+
+// Polls with unchanged answers before the board treats the program as
+// waiting. Low enough that a retrace or key wait on the real clock costs
+// next to no processor time, high enough that ordinary port traffic with
+// repeating values is never slowed.
+constexpr uint32_t kPollsBeforeIdle = 48;
+// The real clock never sleeps longer than this, so host input keeps flowing.
+constexpr uint64_t kMaxSleepNs = 5 * Scheduler::kMs;
+// On the real clock a waiting board wakes this long after the next event,
+// so events close together (two ticks of a 1821 Hz timer) share one wake-up:
+// each wake-up costs the process far more than the work it does. Shorter
+// than the 1 ms vertical retrace, so a retrace is never slept through.
+constexpr uint64_t kGatherNs = 600 * Scheduler::kUs;
+
+}  // namespace
+
+Board::Board(const MachineConfig& machine, ClockKind clock, DosSetup dosSetup, Host* host)
+    : machine_(machine),
+      host_(host),
+      mem(machine.xmsInstalled ? machine.xmsKb * 1024 : 0),
+      sched(clock),
+      ints(mem),
+      pit(sched, pic),
+      dma(mem),
+      vga(sched, mem, machine.mono),
+      mouse(machine.mouse, vga),
+      xms(ints, machine.xmsInstalled, machine.xmsVersion, machine.xmsKb),
+      bios(*this),
+      dos(*this, std::move(dosSetup)),
+      crt(*this) {
+  cpu.cr0 = machine.v86 ? 1 : 0;
+  mem.AttachVideo(&vga);
+  ports.Map(0x20, 0x21, &pic);
+  ports.Map(0xA0, 0xA1, &pic);
+  ports.Map(0x40, 0x43, &pit);
+  ports.Map(0x3C7, 0x3C9, &vga);
+  ports.Map(0x3DA, 0x3DA, &vga);
+  ports.Map(0x3BA, 0x3BA, &vga);
+  ports.Map(0x00, 0x0F, &dma);
+  ports.Map(0x81, 0x83, &dma);
+  ports.Map(0x87, 0x87, &dma);
+  if (machine.soundCard) {
+    soundBlaster = std::make_unique<SoundBlaster>(sched, pic, dma, *machine.soundCard, machine.mixer);
+    soundBlaster->MapPorts(ports);
+    soundBlaster->onOutput = [this](const uint8_t* samples, size_t count, uint32_t rate) {
+      if (host_) host_->OnSoundOutput(samples, count, rate);
+    };
+    // A configured DOS machine names its card; a BLASTER of the host's own
+    // environment, even an empty one, is left as it is.
+    if (!dos.GetEnv("BLASTER")) {
+      const SoundCardConfig& sb = *machine.soundCard;
+      char text[32];
+      std::snprintf(text, sizeof text, "A%X I%u D%u T3", unsigned(sb.port), unsigned(sb.irq),
+                    unsigned(sb.dma));
+      dos.SetEnv("BLASTER", text);
+    }
+  }
+  bios.Install();
+  vga.onRetrace = [this] {
+    if (host_) host_->OnRetrace();
+  };
+  vga.onModeChange = [this] {
+    if (host_) host_->OnModeChange();
+  };
+  if (host_) host_->Attach(*this);
+}
+
+Board::~Board() {
+  vga.onRetrace = nullptr;
+  vga.onModeChange = nullptr;
+  if (soundBlaster) soundBlaster->onOutput = nullptr;
+}
+
+uint8_t Board::In8(uint16_t port) {
+  Service(kPortCostNs);
+  uint8_t v = ports.In(port);
+  if (ports.IsStatusPort(port)) NotePoll(port, v);
+  return v;
+}
+
+void Board::Out8(uint16_t port, uint8_t value) {
+  sched.Advance(kPortCostNs);
+  ports.Out(port, value);
+}
+
+uint16_t Board::In16(uint16_t port) {
+  uint8_t lo = In8(port);
+  return uint16_t(lo | (In8(uint16_t(port + 1)) << 8));
+}
+
+void Board::Out16(uint16_t port, uint16_t value) {
+  Out8(port, uint8_t(value));
+  Out8(uint16_t(port + 1), uint8_t(value >> 8));
+}
+
+void Board::Int(uint8_t vector, Regs& regs) {
+  Service(kCallCostNs);
+  ints.Call(ints.GetVector(vector), regs);
+}
+
+void Board::CallFar(FarPtr entry, Regs& regs) {
+  Service(kCallCostNs);
+  ints.Call(entry, regs);
+}
+
+void Board::Sti() {
+  cpu.interruptFlag = true;
+  DeliverInterrupts();
+}
+
+void Board::RunEvents() {
+  // One event at a time, each followed by the interrupts it raised, so two
+  // timer ticks due together are two interrupts, not one.
+  while (sched.RunOneDue()) DeliverInterrupts();
+}
+
+void Board::DeliverInterrupts() {
+  while (cpu.interruptFlag) {
+    auto vector = pic.Acknowledge();
+    if (!vector) return;
+    cpu.interruptFlag = false;  // the processor clears IF on entry; IRET restores it
+    Regs regs;
+    try {
+      ints.Call(ints.GetVector(*vector), regs);
+    } catch (...) {
+      cpu.interruptFlag = true;
+      throw;
+    }
+    cpu.interruptFlag = true;
+  }
+}
+
+void Board::CheckLimits() {
+  if (int code = signalExit_.exchange(0); code != 0) Halt(code);
+  if (limitNs_ != 0 && sched.Now() > limitNs_) {
+    std::fprintf(stderr, "headless run ended after its limit of %llu virtual seconds\n",
+                 static_cast<unsigned long long>(limitNs_ / 1'000'000'000ull));
+    limitNs_ = 0;
+    Halt(124);
+  }
+}
+
+void Board::Service(uint64_t costNs) {
+  sched.Advance(costNs);
+  CheckLimits();
+  RunEvents();
+  DeliverInterrupts();
+}
+
+void Board::NotePoll(uint32_t source, uint32_t value) {
+  auto [last, first] = lastPolled_.try_emplace(source, value);
+  if (first || last->second != value) {
+    last->second = value;
+    pollRepeats_ = 0;
+    return;
+  }
+  if (++pollRepeats_ >= kPollsBeforeIdle) Idle();
+}
+
+void Board::Idle() {
+  pollRepeats_ = 0;
+  CheckLimits();
+  if (host_) host_->Pump();
+  if (sched.Kind() == ClockKind::Real) {
+    uint64_t now = sched.Now();
+    uint64_t wakeAt = now + kMaxSleepNs;
+    if (auto due = sched.NextDue()) wakeAt = std::min(wakeAt, *due <= now ? now : *due + kGatherNs);
+    if (wakeAt > now) std::this_thread::sleep_for(std::chrono::nanoseconds(wakeAt - now));
+  } else {
+    sched.WaitForNext(1'000'000'000ull);
+  }
+  CheckLimits();
+  RunEvents();
+  DeliverInterrupts();
+}
+
+}  // namespace knuffix::platform

@@ -1,0 +1,124 @@
+// The virtual PC board: memory, ports, interrupts, the clock and its event
+// queue, the devices and the BIOS, driver and DOS services, all on the
+// program's own thread. Events and hardware interrupts are delivered at
+// service points: Idle(), port reads, BIOS and driver calls, keyboard and
+// mouse polls.
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+
+#include "platform/bios/bios.h"
+#include "platform/dos/crt.h"
+#include "platform/devices/dma.h"
+#include "platform/dos/dos.h"
+#include "platform/board/host.h"
+#include "platform/board/interrupts.h"
+#include "platform/bios/keyboard.h"
+#include "platform/board/machine.h"
+#include "platform/board/memory.h"
+#include "platform/bios/mouse.h"
+#include "platform/devices/pic.h"
+#include "platform/devices/pit.h"
+#include "platform/board/ports.h"
+#include "platform/board/scheduler.h"
+#include "platform/devices/sound_blaster.h"
+#include "platform/board/types.h"
+#include "platform/devices/vga.h"
+#include "platform/bios/xms.h"
+
+namespace knuffix::platform {
+
+// The processor state the programs look at or change.
+struct Cpu {
+  bool interruptFlag = true;
+  uint32_t cr0 = 0;           // bit 0: protection enable
+  bool flatLimits = false;    // segment limits of 4 GB loaded (flat real mode)
+};
+
+class Board {
+ public:
+  // Virtual-time cost of one service call, as on the real bus.
+  static constexpr uint64_t kPortCostNs = 1'000;
+  static constexpr uint64_t kCallCostNs = 5'000;
+
+  // A board without a host prints nothing and takes no input (unit tests).
+  Board(const MachineConfig& machine, ClockKind clock, DosSetup dos = {}, Host* host = nullptr);
+  ~Board();
+  Board(const Board&) = delete;
+  Board& operator=(const Board&) = delete;
+
+  const MachineConfig& Machine() const { return machine_; }
+  Host* GetHost() const { return host_; }
+
+  // --- The processor's view --------------------------------------------
+  uint8_t In8(uint16_t port);
+  void Out8(uint16_t port, uint8_t value);
+  uint16_t In16(uint16_t port);
+  void Out16(uint16_t port, uint16_t value);
+  void Int(uint8_t vector, Regs& regs);     // software interrupt
+  void CallFar(FarPtr entry, Regs& regs);   // far call into driver code
+  void Cli() { cpu.interruptFlag = false; }
+  void Sti();
+
+  // --- Time -------------------------------------------------------------
+  uint64_t Now() const { return sched.Now(); }
+  // Waits for the next event (the virtual clock jumps to it; the real one
+  // sleeps) and delivers it. Every busy wait calls this.
+  void Idle();
+  // A service point that costs `costNs` of virtual time.
+  void Service(uint64_t costNs);
+  // A poll of some state (a port, the keyboard buffer, the mouse): when
+  // polls keep getting the answers they got before, also from several
+  // sources in turn (a loop on the keyboard and the mouse), with no Idle()
+  // between, the program is waiting, and the board idles until the next
+  // event instead of spinning.
+  void NotePoll(uint32_t source, uint32_t value);
+  // Ends a headless run after this much virtual time (exit code 124).
+  void SetLimit(uint64_t ns) { limitNs_ = ns; }
+
+  // --- Program end -------------------------------------------------------
+  [[noreturn]] void Halt(int code) { dos.Halt(code); }
+  // A window close or a signal: programs honour it like their own quit.
+  void RequestQuit() { quitRequested_ = true; }
+  bool QuitRequested() const { return quitRequested_; }
+  // From a signal handler: end the program at the next service point.
+  void RequestSignalExit(int code) { signalExit_.store(code); }
+
+  // Declared first: the devices below are built from it.
+ private:
+  MachineConfig machine_;
+  Host* host_;
+
+ public:
+  Memory mem;
+  Scheduler sched;
+  Ports ports;
+  Cpu cpu;
+  Interrupts ints;
+  Pic pic;
+  Pit pit;
+  Dma dma;
+  std::unique_ptr<SoundBlaster> soundBlaster;  // when the machine has a card
+  Vga vga;
+  Keyboard keyboard;
+  MouseDriver mouse;
+  XmsDriver xms;
+  Bios bios;
+  Dos dos;
+  Crt crt;
+
+ private:
+  void RunEvents();
+  void DeliverInterrupts();
+  void CheckLimits();
+
+  uint64_t limitNs_ = 0;
+  bool quitRequested_ = false;
+  std::atomic<int> signalExit_{0};
+  std::unordered_map<uint32_t, uint32_t> lastPolled_;  // source -> its last answer
+  uint32_t pollRepeats_ = 0;  // polls with an old answer since a change or Idle()
+};
+
+}  // namespace knuffix::platform

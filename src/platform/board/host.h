@@ -1,0 +1,44 @@
+// The host connects a board to the Linux desktop: the window, the speaker,
+// the terminal, or (for tests) a script and a folder of captures.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "platform/board/scheduler.h"
+
+namespace knuffix::platform {
+
+class Board;
+
+class Host {
+ public:
+  virtual ~Host() = default;
+
+  virtual ClockKind Clock() const = 0;
+  // Called once the board is built: schedule scripted input, open devices.
+  virtual void Attach(Board& board) { board_ = &board; }
+  // Delivers what the user did since the last call (real-time hosts).
+  virtual void Pump() {}
+  // The start of a vertical retrace: a good moment to present a frame.
+  virtual void OnRetrace() {}
+  virtual void OnModeChange() {}
+  // The text layer's output stream, code page 437; '\n' ends a line.
+  virtual void TextOutput(std::string_view text, uint8_t attribute) = 0;
+  // A program that draws the whole text screen asks for a full-screen view.
+  virtual void UseFullScreenText(bool on) { (void)on; }
+  // Bytes the sound card played, unsigned 8-bit mono at `rate` Hz.
+  virtual void OnSoundOutput(const uint8_t* samples, size_t count, uint32_t rate) {
+    (void)samples, (void)count, (void)rate;
+  }
+  // Around EXEC of another program: give the terminal to it and take it back.
+  virtual void BeforeExec() {}
+  virtual void AfterExec() {}
+  // The program has ended: flush captures, restore the terminal.
+  virtual void Finish() {}
+
+ protected:
+  Board* board_ = nullptr;
+};
+
+}  // namespace knuffix::platform

@@ -1,0 +1,66 @@
+#include "platform/board/scheduler.h"
+
+#include <chrono>
+#include <thread>
+
+namespace knuffix::platform {
+namespace {
+
+uint64_t SteadyNs() {
+  return uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                      std::chrono::steady_clock::now().time_since_epoch())
+                      .count());
+}
+
+}  // namespace
+
+Scheduler::Scheduler(ClockKind kind) : kind_(kind), realStart_(SteadyNs()) {}
+
+uint64_t Scheduler::Now() const {
+  return kind_ == ClockKind::Virtual ? virtualNow_ : SteadyNs() - realStart_;
+}
+
+Scheduler::EventId Scheduler::At(uint64_t timeNs, std::function<void()> action) {
+  EventId id = nextSeq_++;
+  events_.emplace(std::make_pair(timeNs, id), std::move(action));
+  timeOf_[id] = timeNs;
+  return id;
+}
+
+void Scheduler::Cancel(EventId id) {
+  auto it = timeOf_.find(id);
+  if (it == timeOf_.end()) return;
+  events_.erase({it->second, id});
+  timeOf_.erase(it);
+}
+
+std::optional<uint64_t> Scheduler::NextDue() const {
+  if (events_.empty()) return std::nullopt;
+  return events_.begin()->first.first;
+}
+
+bool Scheduler::RunOneDue() {
+  if (events_.empty() || events_.begin()->first.first > Now()) return false;
+  auto node = events_.extract(events_.begin());
+  timeOf_.erase(node.key().second);
+  node.mapped()();
+  return true;
+}
+
+void Scheduler::Advance(uint64_t ns) {
+  if (kind_ == ClockKind::Virtual) virtualNow_ += ns;
+}
+
+void Scheduler::WaitForNext(uint64_t maxWaitNs) {
+  uint64_t now = Now();
+  uint64_t target = now + maxWaitNs;
+  if (auto due = NextDue(); due && *due < target) target = *due;
+  if (target <= now) return;
+  if (kind_ == ClockKind::Virtual) {
+    virtualNow_ = target;
+  } else {
+    std::this_thread::sleep_for(std::chrono::nanoseconds(target - now));
+  }
+}
+
+}  // namespace knuffix::platform

@@ -1,0 +1,194 @@
+#include "platform/devices/vga.h"
+
+#include <algorithm>
+
+namespace knuffix::platform {
+namespace {
+
+constexpr uint32_t kVideoRamBytes = 1024 * 1024;
+constexpr uint32_t kWindowBytes = 64 * 1024;
+constexpr uint32_t kTextClearWords = 0x4000;  // the 32 KB text area of the adapter
+constexpr uint16_t kBlankCell = 0x0720;       // space, light grey on black
+
+// 6-bit DAC level to 8-bit intensity, full scale to full scale.
+constexpr uint8_t Scale6(uint8_t v) { return uint8_t((v & 0x3F) * 255 / 63); }
+
+}  // namespace
+
+const VbeMode* Vga::FindVbeMode(uint16_t number) {
+  for (const VbeMode& m : VbeModes())
+    if (m.number == number) return &m;
+  return nullptr;
+}
+
+const std::vector<VbeMode>& Vga::VbeModes() {
+  // One mode of 16 bits among the 8-bit ones, as a real card lists them.
+  static const std::vector<VbeMode> modes = {
+      {0x100, 640, 400, 8}, {0x101, 640, 480, 8},  {0x111, 640, 480, 16},
+      {0x103, 800, 600, 8}, {0x105, 1024, 768, 8},
+  };
+  return modes;
+}
+
+Vga::Vga(Scheduler& sched, Memory& mem, bool mono)
+    : sched_(sched), mem_(mem), mono_(mono), vram_(kVideoRamBytes, 0) {
+  dac_ = DefaultPalette();
+  frameStart_ = sched_.Now();
+  ScheduleRetrace();
+}
+
+Vga::~Vga() { sched_.Cancel(retraceEvent_); }
+
+// Frames are counted from frameStart_; each begins with its retrace. Both
+// edges of the retrace are events, so a program that idles while it polls
+// the status register wakes when the bit changes. The next edge is taken
+// from the clock, so a program that was busy for a long while gets one
+// retrace, not a burst of missed ones.
+void Vga::ScheduleRetrace() {
+  uint64_t elapsed = sched_.Now() - frameStart_;
+  uint64_t frame = elapsed / kFrameNs;
+  uint64_t at = 0;
+  bool start = true;
+  if (frames_ == 0 && elapsed == 0) {
+    at = 0;  // the first retrace starts when the card is switched on
+  } else if (elapsed % kFrameNs < kRetraceNs) {
+    at = frame * kFrameNs + kRetraceNs;
+    start = false;
+  } else {
+    at = (frame + 1) * kFrameNs;
+  }
+  retraceEvent_ = sched_.At(frameStart_ + at, [this, start] {
+    if (start) {
+      ++frames_;
+      if (onRetrace) onRetrace();
+    }
+    ScheduleRetrace();
+  });
+}
+
+bool Vga::InRetrace() const { return (sched_.Now() - frameStart_) % kFrameNs < kRetraceNs; }
+
+void Vga::SetBiosMode(uint8_t mode) {
+  uint8_t number = mode & 0x7F;
+  bool keep = (mode & 0x80) != 0;
+  if (number != 0x03 && number != 0x07 && number != 0x13) return;  // not a mode of this card
+  biosMode_ = number;
+  vbeMode_ = 0;
+  bank_ = 0;
+  graphics_ = number == 0x13;
+  width_ = graphics_ ? 320 : 80;
+  height_ = graphics_ ? 200 : 25;
+  dac_ = DefaultPalette();
+  if (!keep) {
+    if (graphics_) {
+      std::fill(vram_.begin(), vram_.end(), uint8_t(0));
+    } else {
+      for (uint32_t i = 0; i < kTextClearWords; ++i) mem_.Write16(TextBase() + i * 2, kBlankCell);
+    }
+  }
+  if (onModeChange) onModeChange();
+}
+
+bool Vga::SetVbeMode(uint16_t mode) {
+  const VbeMode* m = FindVbeMode(mode & 0x7FFF);
+  if (m == nullptr) return false;
+  vbeMode_ = m->number;
+  bank_ = 0;
+  graphics_ = true;
+  width_ = m->width;
+  height_ = m->height;
+  dac_ = DefaultPalette();
+  if ((mode & 0x8000) == 0) std::fill(vram_.begin(), vram_.end(), uint8_t(0));
+  if (onModeChange) onModeChange();
+  return true;
+}
+
+uint8_t Vga::In(uint16_t port) {
+  switch (port) {
+    case 0x3C7:  // DAC state: 3 after a read index was set, 0 after a write index
+      return readComponent_ == 0xFF ? 0 : 3;
+    case 0x3C8:
+      return writeIndex_;
+    case 0x3C9: {
+      if (readComponent_ == 0xFF) readComponent_ = 0;
+      uint8_t v = dac_[size_t(readIndex_) * 3 + readComponent_];
+      if (++readComponent_ == 3) {
+        readComponent_ = 0;
+        ++readIndex_;  // wraps from 255 to 0
+      }
+      return v;
+    }
+    case 0x3BA:
+    case 0x3DA: {
+      // The status register answers at 3BAh in the monochrome text mode
+      // and at 3DAh in every other mode; the other address is not decoded.
+      bool monoAddressing = biosMode_ == 0x07 && vbeMode_ == 0 && !graphics_;
+      if ((port == 0x3BA) != monoAddressing) return 0xFF;
+      // Bit 3: vertical retrace; bit 0: display disabled (also in retrace).
+      return InRetrace() ? 0x09 : 0x00;
+    }
+    default:
+      return 0xFF;
+  }
+}
+
+void Vga::Out(uint16_t port, uint8_t value) {
+  switch (port) {
+    case 0x3C7:
+      readIndex_ = value;
+      readComponent_ = 0;
+      break;
+    case 0x3C8:
+      writeIndex_ = value;
+      writeComponent_ = 0;
+      readComponent_ = 0xFF;  // the DAC is now in write mode
+      break;
+    case 0x3C9:
+      dac_[size_t(writeIndex_) * 3 + writeComponent_] = value & 0x3F;
+      if (++writeComponent_ == 3) {
+        writeComponent_ = 0;
+        ++writeIndex_;
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+uint8_t* Vga::WindowBytes(uint32_t offset, uint32_t& contiguous) {
+  if (offset >= kWindowBytes) return nullptr;
+  // In VBE modes the window shows the bank selected by the window function;
+  // in the standard modes it shows the first 64 KB.
+  uint32_t base = vbeMode_ != 0 ? uint32_t(bank_) * kBankGranularity : 0;
+  uint64_t at = uint64_t(base) + offset;
+  if (at >= vram_.size()) return nullptr;
+  contiguous = std::min<uint32_t>(kWindowBytes - offset, uint32_t(vram_.size() - at));
+  return vram_.data() + at;
+}
+
+std::vector<uint8_t> Vga::RenderRgb() const {
+  std::vector<uint8_t> rgb;
+  if (!graphics_) return rgb;
+  const VbeMode* m = vbeMode_ != 0 ? FindVbeMode(vbeMode_) : nullptr;
+  size_t pixels = size_t(width_) * height_;
+  rgb.resize(pixels * 3);
+  if (m != nullptr && m->bitsPerPixel == 16) {
+    // Direct colour 5:6:5.
+    for (size_t i = 0; i < pixels; ++i) {
+      uint16_t v = uint16_t(vram_[i * 2] | (vram_[i * 2 + 1] << 8));
+      rgb[i * 3 + 0] = uint8_t(((v >> 11) & 0x1F) * 255 / 31);
+      rgb[i * 3 + 1] = uint8_t(((v >> 5) & 0x3F) * 255 / 63);
+      rgb[i * 3 + 2] = uint8_t((v & 0x1F) * 255 / 31);
+    }
+    return rgb;
+  }
+  for (size_t i = 0; i < pixels; ++i) {
+    const uint8_t* entry = &dac_[size_t(vram_[i]) * 3];
+    rgb[i * 3 + 0] = Scale6(entry[0]);
+    rgb[i * 3 + 1] = Scale6(entry[1]);
+    rgb[i * 3 + 2] = Scale6(entry[2]);
+  }
+  return rgb;
+}
+
+}  // namespace knuffix::platform

@@ -1,0 +1,98 @@
+// The VGA card: the DAC (ports 3C7h, 3C8h, 3C9h), input status 1 (3DAh,
+// 3BAh on a monochrome adapter) with the vertical retrace at 70 Hz, mode 13h
+// memory behind the graphics window, 8-bit VBE modes behind a bank window,
+// and the 80 x 25 text modes whose characters live in plain memory at
+// 0xB8000 (0xB0000 on a monochrome adapter).
+#pragma once
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "platform/board/memory.h"
+#include "platform/board/ports.h"
+#include "platform/board/scheduler.h"
+
+namespace knuffix::platform {
+
+struct VbeMode {
+  uint16_t number;
+  uint16_t width;
+  uint16_t height;
+  uint8_t bitsPerPixel;
+};
+
+class Vga : public PortDevice, public VideoWindow {
+ public:
+  static constexpr uint64_t kFrameNs = 1'000'000'000ull / 70;  // 70 Hz refresh
+  static constexpr uint64_t kRetraceNs = 1'000'000;             // bit 3 of 3DAh high this long
+
+  Vga(Scheduler& sched, Memory& mem, bool mono);
+  ~Vga() override;
+
+  // The standard 256-colour palette a mode switch loads (6-bit values).
+  static const std::array<uint8_t, 768>& DefaultPalette();
+
+  // BIOS mode switch: 0x03 and 0x07 text, 0x13 graphics. Loads the default
+  // palette; clears the screen unless bit 7 of `mode` is set.
+  void SetBiosMode(uint8_t mode);
+  // VBE mode switch to one of `VbeModes()`; false for an unknown mode.
+  bool SetVbeMode(uint16_t mode);
+  uint8_t BiosMode() const { return biosMode_; }
+  uint16_t VbeModeNumber() const { return vbeMode_; }  // 0 outside VBE modes
+  bool IsGraphics() const { return graphics_; }
+  uint16_t Width() const { return width_; }    // pixels (graphics) or columns
+  uint16_t Height() const { return height_; }  // pixels (graphics) or rows
+  bool Mono() const { return mono_; }
+  uint32_t TextBase() const { return mono_ ? 0xB0000 : 0xB8000; }
+
+  // The VBE modes this card offers (8-bit ones and one of another depth).
+  static const std::vector<VbeMode>& VbeModes();
+  // The listed mode with that number, or nullptr.
+  static const VbeMode* FindVbeMode(uint16_t number);
+  static constexpr uint32_t kBankGranularity = 64 * 1024;
+  static constexpr uint32_t kBankSize = 64 * 1024;
+  void SetBank(uint16_t position) { bank_ = position; }
+  uint16_t Bank() const { return bank_; }
+
+  const std::array<uint8_t, 768>& Dac() const { return dac_; }
+  const std::vector<uint8_t>& VideoRam() const { return vram_; }
+  bool InRetrace() const;
+  uint64_t Frames() const { return frames_; }
+
+  // The visible graphics screen as 8-bit RGB triplets through the DAC
+  // (6-bit values scaled to 0-255). Empty in text modes.
+  std::vector<uint8_t> RenderRgb() const;
+
+  // Called at the start of every vertical retrace (hosts present a frame).
+  std::function<void()> onRetrace;
+  // Called after every mode switch.
+  std::function<void()> onModeChange;
+
+  uint8_t In(uint16_t port) override;
+  // DAC read-back is data: only the status ports are polled.
+  bool IsStatusPort(uint16_t port) const override { return port != 0x3C9; }
+  void Out(uint16_t port, uint8_t value) override;
+  uint8_t* WindowBytes(uint32_t offset, uint32_t& contiguous) override;
+
+ private:
+  void ScheduleRetrace();
+
+  Scheduler& sched_;
+  Memory& mem_;
+  bool mono_;
+  std::array<uint8_t, 768> dac_{};
+  uint8_t writeIndex_ = 0, readIndex_ = 0;
+  uint8_t writeComponent_ = 0, readComponent_ = 0;
+  std::vector<uint8_t> vram_;
+  uint8_t biosMode_ = 0x03;
+  uint16_t vbeMode_ = 0;
+  bool graphics_ = false;
+  uint16_t width_ = 80, height_ = 25;
+  uint16_t bank_ = 0;
+  uint64_t frames_ = 0;
+  uint64_t frameStart_ = 0;
+  Scheduler::EventId retraceEvent_ = 0;
+};
+
+}  // namespace knuffix::platform

@@ -1,0 +1,277 @@
+#include "platform/dos/dos.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "platform/board/board.h"
+#include "platform/dos/dos_arena.h"
+#include "platform/dos/dos_drives.h"
+#include "platform/dos/dos_exec.h"
+#include "platform/dos/dos_files.h"
+
+namespace knuffix::platform {
+namespace {
+
+// File transfers between a file and board memory go through a buffer of
+// this size.
+constexpr uint32_t kTransferChunk = 0x10000;
+
+uint32_t ArenaBytes(uint32_t convBytes) {
+  // The arena cannot reach into the video memory above 640 KB.
+  uint32_t room = Memory::kConventionalTop - uint32_t(Dos::kArenaSegment) * 16;
+  return std::min(convBytes, room);
+}
+
+std::string_view EnvName(std::string_view entry) { return entry.substr(0, entry.find('=')); }
+
+}  // namespace
+
+struct Dos::Impl {
+  Impl(const DosSetup& setup, uint32_t convBytes)
+      : drives(setup.drives, setup.hostCwd),
+        environment(setup.environment),
+        arena(uint32_t(kArenaSegment) * 16, ArenaBytes(convBytes)),
+        dataSegment(kDataSegment, kDataSegmentSize) {}
+
+  // Resolution for file calls: an unknown drive is a path not found.
+  uint16_t ResolveFile(std::string_view name, DosName& out) const {
+    return drives.Resolve(name, doserr::kPathNotFound, out);
+  }
+
+  DriveMap drives;
+  FileTable files;
+  std::vector<std::string> environment;
+  MemoryArena arena;
+  DataSegment dataSegment;
+  // Set by RunError and cleared by Halt, as the run-time library's error
+  // address: only a run-time error that is still standing is reported.
+  bool runErrorPending = false;
+};
+
+Dos::Dos(Board& board, DosSetup setup)
+    : board_(board),
+      params_(setup.params),
+      impl_(std::make_unique<Impl>(setup, board.Machine().convBytes)) {}
+
+Dos::~Dos() = default;
+
+// --- Drives and paths ------------------------------------------------------
+
+uint16_t Dos::Resolve(std::string_view name, std::string& hostPath) const {
+  DosName n;
+  uint16_t err = impl_->drives.Resolve(name, doserr::kInvalidDrive, n);
+  hostPath = err == doserr::kOk ? n.hostPath : std::string();
+  return err;
+}
+
+uint8_t Dos::CurrentDrive() const { return impl_->drives.CurrentDrive(); }
+
+uint16_t Dos::SetCurrentDrive(uint8_t drive) {
+  return impl_->drives.SetCurrentDrive(drive) ? doserr::kOk : doserr::kInvalidDrive;
+}
+
+std::string Dos::CurrentDirectory(uint8_t drive) const {
+  return impl_->drives.CurrentDirectory(drive == 0xFF ? CurrentDrive() : drive);
+}
+
+uint16_t Dos::ChangeDirectory(std::string_view name) {
+  if (name.empty()) return doserr::kPathNotFound;
+  DosName n;
+  if (uint16_t err = impl_->drives.Resolve(name, doserr::kInvalidDrive, n)) return err;
+  if (!n.exists || !n.isDirectory) return doserr::kPathNotFound;
+  impl_->drives.SetCurrentDirectory(n.drive, n.components);
+  return doserr::kOk;
+}
+
+uint16_t Dos::MakeDirectory(std::string_view name) {
+  DosName n;
+  if (uint16_t err = impl_->drives.Resolve(name, doserr::kInvalidDrive, n)) return err;
+  if (n.exists) return doserr::kAccessDenied;
+  if (::mkdir(n.hostPath.c_str(), 0777) == 0) return doserr::kOk;
+  return errno == ENOENT || errno == ENOTDIR ? doserr::kPathNotFound : doserr::kAccessDenied;
+}
+
+uint16_t Dos::RemoveDirectory(std::string_view name) {
+  DosName n;
+  if (uint16_t err = impl_->drives.Resolve(name, doserr::kInvalidDrive, n)) return err;
+  if (!n.exists || !n.isDirectory) return doserr::kPathNotFound;
+  if (impl_->drives.ContainsCurrentDirectory(n)) return doserr::kRemoveCurrentDir;
+  if (::rmdir(n.hostPath.c_str()) == 0) return doserr::kOk;
+  return errno == ENOENT ? doserr::kPathNotFound : doserr::kAccessDenied;
+}
+
+// --- Files -----------------------------------------------------------------
+
+uint16_t Dos::Open(std::string_view name, OpenMode mode, uint16_t& handle) {
+  handle = 0;
+  DosName n;
+  if (uint16_t err = impl_->ResolveFile(name, n)) return err;
+  if (!n.exists) return doserr::kFileNotFound;
+  if (n.isDirectory) return doserr::kAccessDenied;
+  return impl_->files.Open(n.hostPath, mode, false, handle);
+}
+
+uint16_t Dos::Create(std::string_view name, uint16_t& handle) {
+  handle = 0;
+  DosName n;
+  if (uint16_t err = impl_->ResolveFile(name, n)) return err;
+  if (n.isDirectory || n.components.empty()) return doserr::kAccessDenied;
+  return impl_->files.Open(n.hostPath, OpenMode::ReadWrite, true, handle);
+}
+
+uint16_t Dos::Read(uint16_t handle, void* dst, uint32_t count, uint32_t& done) {
+  return impl_->files.Read(handle, dst, count, done);
+}
+
+uint16_t Dos::ReadToMemory(uint16_t handle, uint32_t linear, uint32_t count, uint32_t& done) {
+  done = 0;
+  std::vector<uint8_t> buffer(std::min(count, kTransferChunk));
+  do {
+    uint32_t piece = std::min(count - done, kTransferChunk);
+    uint32_t got = 0;
+    if (uint16_t err = impl_->files.Read(handle, buffer.data(), piece, got)) return err;
+    board_.mem.WriteBlock(linear + done, buffer.data(), got);
+    done += got;
+    if (got < piece) break;
+  } while (done < count);
+  return doserr::kOk;
+}
+
+uint16_t Dos::Write(uint16_t handle, const void* src, uint32_t count, uint32_t& done) {
+  return impl_->files.Write(handle, src, count, done);
+}
+
+uint16_t Dos::WriteFromMemory(uint16_t handle, uint32_t linear, uint32_t count, uint32_t& done) {
+  done = 0;
+  std::vector<uint8_t> buffer(std::min(count, kTransferChunk));
+  do {
+    uint32_t piece = std::min(count - done, kTransferChunk);
+    board_.mem.ReadBlock(linear + done, buffer.data(), piece);
+    uint32_t put = 0;
+    uint16_t err = impl_->files.Write(handle, buffer.data(), piece, put);
+    done += put;
+    if (err) return err;
+  } while (done < count);
+  return doserr::kOk;
+}
+
+uint16_t Dos::Seek(uint16_t handle, int64_t offset, SeekOrigin origin, uint32_t& position) {
+  return impl_->files.Seek(handle, offset, origin, position);
+}
+
+uint16_t Dos::FileSize(uint16_t handle, uint32_t& size) { return impl_->files.Size(handle, size); }
+
+uint16_t Dos::Close(uint16_t handle) { return impl_->files.Close(handle); }
+
+uint16_t Dos::Delete(std::string_view name) {
+  DosName n;
+  if (uint16_t err = impl_->ResolveFile(name, n)) return err;
+  if (!n.exists) return doserr::kFileNotFound;
+  if (n.isDirectory) return doserr::kAccessDenied;
+  if (::unlink(n.hostPath.c_str()) == 0) return doserr::kOk;
+  return errno == ENOENT ? doserr::kFileNotFound : doserr::kAccessDenied;
+}
+
+bool Dos::Exists(std::string_view name) const {
+  DosName n;
+  return impl_->ResolveFile(name, n) == doserr::kOk && n.exists && !n.isDirectory;
+}
+
+// --- Environment -------------------------------------------------------------
+
+std::optional<std::string> Dos::GetEnv(std::string_view name) const {
+  for (const auto& entry : impl_->environment)
+    if (entry.find('=') != std::string::npos && DosNamesEqual(EnvName(entry), name))
+      return entry.substr(entry.find('=') + 1);
+  return std::nullopt;
+}
+
+void Dos::SetEnv(std::string_view name, std::string_view value) {
+  if (name.empty() || name.find('=') != std::string_view::npos) return;
+  std::string upper(name);
+  for (char& c : upper) c = char(DosUpper(uint8_t(c)));
+  auto& env = impl_->environment;
+  auto it = std::find_if(env.begin(), env.end(),
+                         [&](const std::string& e) { return DosNamesEqual(EnvName(e), upper); });
+  // As with SET, an empty value removes the variable.
+  if (value.empty()) {
+    if (it != env.end()) env.erase(it);
+    return;
+  }
+  std::string entry = upper + "=" + std::string(value);
+  if (it != env.end())
+    *it = std::move(entry);
+  else
+    env.push_back(std::move(entry));
+}
+
+// --- Conventional memory -----------------------------------------------------
+
+uint16_t Dos::Allocate(uint16_t paragraphs, uint16_t& segment) {
+  return impl_->arena.Allocate(uint32_t(paragraphs) * 16, segment);
+}
+
+uint16_t Dos::Release(uint16_t segment) { return impl_->arena.Release(segment); }
+
+uint32_t Dos::LargestFreeBlock() const { return impl_->arena.LargestFreeBlock(); }
+
+FarPtr Dos::GetMem(uint32_t bytes) {
+  uint16_t segment = 0;
+  if (impl_->arena.Allocate(bytes, segment) != doserr::kOk) return FarPtr{};
+  return FarPtr{segment, 0};
+}
+
+void Dos::FreeMem(FarPtr block) {
+  if (block.off == 0 && !block.IsNull()) impl_->arena.Release(block.seg);
+}
+
+FarPtr Dos::StaticBuffer(uint32_t bytes, uint32_t align) { return impl_->dataSegment.Take(bytes, align); }
+
+// --- Programs ----------------------------------------------------------------
+
+uint16_t Dos::Exec(std::string_view program, std::string_view params, int& exitCode) {
+  exitCode = 0;
+  DosName n;
+  if (uint16_t err = impl_->ResolveFile(program, n)) return err;
+  if (!n.exists) return doserr::kFileNotFound;
+  if (n.isDirectory) return doserr::kAccessDenied;
+  Host* host = board_.GetHost();
+  if (host) host->BeforeExec();
+  uint16_t err = SpawnAndWait(n.hostPath, SplitParams(params), impl_->drives.CurrentHostDirectory(), exitCode);
+  if (host) host->AfterExec();
+  return err;
+}
+
+void Dos::Halt(int code) {
+  impl_->runErrorPending = false;
+  throw ProgramExit{code};
+}
+
+void Dos::RunError(int code) {
+  impl_->runErrorPending = true;
+  throw ProgramExit{code};
+}
+
+int Dos::RunExitChain(int code) {
+  // Each procedure is taken off the chain before it runs, so one that ends
+  // the program again only sets a new code and the rest of the chain runs.
+  while (exitProc) {
+    std::function<void()> proc = std::move(exitProc);
+    exitProc = nullptr;
+    try {
+      proc();
+    } catch (const ProgramExit& e) {
+      code = e.code;
+    }
+  }
+  if (impl_->runErrorPending) {
+    impl_->runErrorPending = false;
+    board_.crt.WriteLn("Runtime error " + std::to_string(code) + " at 0000:0000.");
+  }
+  return code;
+}
+
+}  // namespace knuffix::platform

@@ -1,0 +1,176 @@
+#include "platform/board/program.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/dos/cp437.h"
+#include "platform/hosts/hosts.h"
+#include "platform/hosts/settings.h"
+
+extern char** environ;
+
+namespace knuffix::platform {
+namespace {
+
+constexpr uint64_t kDefaultLimitNs = 3600ull * 1'000'000'000ull;
+constexpr int kSettingsError = 2;
+constexpr int kInternalError = 70;
+
+// The one place a signal meets the board: the handler may only store the
+// exit code, which the board acts on at its next service point.
+std::atomic<Board*> signalledBoard{nullptr};
+
+extern "C" void OnTerminationSignal(int signal) {
+  if (Board* board = signalledBoard.load()) board->RequestSignalExit(128 + signal);
+}
+
+// Everything the environment says, checked before the program starts.
+struct HostSetup {
+  hosts::HostKind kind = hosts::HostKind::Sdl;
+  MachineConfig machine;
+  DosSetup dos;
+  hosts::HostOptions hostOptions;
+  uint64_t limitNs = kDefaultLimitNs;
+};
+
+std::string Env(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? v : "";
+}
+
+bool Fail(const std::string& program, const std::string& what) {
+  std::fprintf(stderr, "%s: %s\n", program.c_str(), what.c_str());
+  return false;
+}
+
+bool ReadScript(const std::string& program, const std::string& path, hosts::Script& script) {
+  std::ifstream in(path, std::ios::binary);
+  std::error_code ec;
+  if (!in || std::filesystem::is_directory(path, ec))
+    return Fail(program, "KNUFFIX_INPUT: cannot read script '" + path + "'");
+  std::stringstream text;
+  text << in.rdbuf();
+  size_t line = 0;
+  std::string error;
+  if (!hosts::ParseScript(text.str(), script, line, error))
+    return Fail(program, path + ":" + std::to_string(line) + ": " + error);
+  return true;
+}
+
+bool ReadSetup(const ProgramOptions& options, int argc, char** argv, HostSetup& setup) {
+  const std::string& name = options.name;
+  setup.hostOptions.programName = name;
+  std::string error;
+
+  if (std::string host = Env("KNUFFIX_HOST"); !host.empty()) {
+    auto kind = hosts::HostKindFromName(host);
+    if (!kind) return Fail(name, "unknown host '" + host + "'");
+    setup.kind = *kind;
+  }
+  auto machine = ParseMachine(Env("KNUFFIX_MACHINE"), error);
+  if (!machine) return Fail(name, "KNUFFIX_MACHINE: " + error);
+  setup.machine = *machine;
+  if (!hosts::ParseDrives(Env("KNUFFIX_DRIVES"), Env("HOME"), setup.dos.drives, error))
+    return Fail(name, "KNUFFIX_DRIVES: " + error);
+  if (std::string limit = Env("KNUFFIX_LIMIT"); !limit.empty()) {
+    if (!hosts::ParseLimit(limit, setup.limitNs, error)) return Fail(name, "KNUFFIX_LIMIT: " + error);
+  }
+
+  std::string input = Env("KNUFFIX_INPUT");
+  if (!input.empty() && !ReadScript(name, input, setup.hostOptions.script)) return false;
+
+  std::string capture = Env("KNUFFIX_CAPTURE");
+  if (!capture.empty()) {
+    std::error_code ec;
+    std::filesystem::create_directories(capture, ec);
+    if (!std::filesystem::is_directory(capture, ec))
+      return Fail(name, "KNUFFIX_CAPTURE: cannot create the folder '" + capture + "'");
+    setup.hostOptions.captureDir = capture;
+  } else {
+    for (const hosts::ScriptEvent& e : setup.hostOptions.script.events)
+      if (e.action == hosts::ScriptAction::Capture)
+        return Fail(name, input + ": capture " + e.name + " needs KNUFFIX_CAPTURE (a folder)");
+  }
+
+  std::error_code ec;
+  setup.dos.hostCwd = std::filesystem::current_path(ec).string();
+  for (char** e = environ; e && *e; ++e) setup.dos.environment.push_back(Cp437FromUtf8(*e));
+  for (int i = 1; i < argc; ++i) setup.dos.params.push_back(Cp437FromUtf8(argv[i]));
+  return true;
+}
+
+class SignalHandlers {
+ public:
+  explicit SignalHandlers(Board& board) {
+    signalledBoard.store(&board);
+    struct sigaction action {};
+    action.sa_handler = OnTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    // A second signal takes the default way out, for a program that hangs.
+    action.sa_flags = SA_RESETHAND;
+    sigaction(SIGINT, &action, &savedInt_);
+    sigaction(SIGTERM, &action, &savedTerm_);
+  }
+  // From here on the program is ending anyway; signals only end it harder.
+  void Detach() { signalledBoard.store(nullptr); }
+  ~SignalHandlers() {
+    Detach();
+    sigaction(SIGINT, &savedInt_, nullptr);
+    sigaction(SIGTERM, &savedTerm_, nullptr);
+  }
+  SignalHandlers(const SignalHandlers&) = delete;
+  SignalHandlers& operator=(const SignalHandlers&) = delete;
+
+ private:
+  struct sigaction savedInt_ {};
+  struct sigaction savedTerm_ {};
+};
+
+int RunOnBoard(const std::string& name, Board& board, Host& host,
+               const std::function<void(Board&)>& body) {
+  SignalHandlers signals(board);
+  int code = 0;
+  bool internalError = false;
+  try {
+    body(board);
+  } catch (const ProgramExit& e) {
+    code = e.code;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s: internal error: %s\n", name.c_str(), e.what());
+    code = kInternalError;
+    internalError = true;
+  }
+  signals.Detach();
+  try {
+    code = board.dos.RunExitChain(code);  // a procedure that halts only sets the code
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s: internal error: %s\n", name.c_str(), e.what());
+    internalError = true;
+  }
+  host.Finish();
+  return internalError ? kInternalError : code;
+}
+
+}  // namespace
+
+int RunProgram(const ProgramOptions& options, int argc, char** argv,
+               const std::function<void(Board&)>& body) {
+  HostSetup setup;
+  if (!ReadSetup(options, argc, argv, setup)) return kSettingsError;
+  try {
+    bool headless = setup.kind == hosts::HostKind::Headless;
+    std::unique_ptr<Host> host = hosts::MakeHost(setup.kind, std::move(setup.hostOptions));
+    Board board(setup.machine, host->Clock(), std::move(setup.dos), host.get());
+    if (headless) board.SetLimit(setup.limitNs);
+    return RunOnBoard(options.name, board, *host, body);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s: internal error: %s\n", options.name.c_str(), e.what());
+    return kInternalError;
+  }
+}
+
+}  // namespace knuffix::platform
