@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Coverage-guided fuzzing of every reader of outside input with libFuzzer
+# (clang, AddressSanitizer, UndefinedBehaviorSanitizer).
+#   scripts/fuzz.sh [SECONDS]   runs every target for SECONDS (default 60) in parallel
+# The seed corpus of each target is tests/fuzz/corpus/NAME (regression inputs,
+# committed) plus files of the generated game data; what a run adds stays in
+# build-fuzz/corpus/NAME. A finding is written to build-fuzz/findings/ and
+# makes the script fail.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:-60}
+source scripts/deps.sh
+knuffix_install_deps "${KNUFFIX_BUILD_DEPS[@]}" "${KNUFFIX_TEST_DEPS[@]}" clang-16 libclang-rt-16-dev
+
+build=build-fuzz
+cmake -S . -B $build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++-16 \
+  -DKNUFFIX_FUZZ=ON -DKNUFFIX_SDL=OFF -DKNUFFIX_BENCH=OFF -DKNUFFIX_TESTS=ON >/dev/null
+cmake --build $build --target fuzzers mkdata -j "$(nproc)"
+
+# Seeds from the generated data: the same files the game reads.
+data=$build/seed-data
+rm -rf "$data" && mkdir -p "$data" && $build/tools/mkdata/mkdata "$data" >/dev/null
+seeds_for() {
+  case $1 in
+    pxf) find "$data" -iname '*.pxf' ;;
+    archive) find "$data" -iname '*.lib' ;;
+    font) find "$data" -iname '*.fnt' ;;
+    voc) find "$data" -iname '*.voc' ;;
+    offsets) find "$data" -iname '*.dat' ;;
+    vd2) find "$data" -iname '*.vd2' ;;
+    *) ;;
+  esac
+}
+
+mkdir -p $build/findings
+pids=() names=()
+for program in $build/tests/fuzz/fuzz_*; do
+  name=${program##*/fuzz_}
+  corpus=$build/corpus/$name
+  mkdir -p "$corpus"
+  [ -d tests/fuzz/corpus/$name ] && cp -n tests/fuzz/corpus/$name/* "$corpus"/ 2>/dev/null || true
+  while read -r f; do [ -n "$f" ] && cp -n "$f" "$corpus/seed-$(basename "$f")"; done < <(seeds_for "$name")
+  "$program" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 -max_len=262144 \
+    -print_final_stats=1 -artifact_prefix=$build/findings/$name- "$corpus" \
+    >$build/findings/$name.log 2>&1 &
+  pids+=($!) names+=("$name")
+done
+
+failed=0
+for i in "${!pids[@]}"; do
+  name=${names[$i]}
+  if wait "${pids[$i]}"; then status=ok; else status=FINDING; failed=1; fi
+  log=$build/findings/$name.log
+  execs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || echo 0)
+  cov=$(grep -o 'cov: [0-9]*' "$log" | tail -1 | grep -o '[0-9]*' || echo 0)
+  printf '%-10s %-8s %10s execs  cov %s\n' "$name" "$status" "$execs" "$cov"
+  [ $status = ok ] || tail -30 "$log"
+done
+exit $failed
