@@ -2,6 +2,9 @@
 # Coverage-guided fuzzing of every reader of outside input with libFuzzer
 # (clang, AddressSanitizer, UndefinedBehaviorSanitizer).
 #   scripts/fuzz.sh [SECONDS]   runs every target for SECONDS (default 60) in parallel
+#   scripts/fuzz.sh --build     only builds build-fuzz: the fuzz targets and the unit
+#                               tests, all with the sanitizers (./test.sh runs both)
+# KNUFFIX_WERROR=ON makes warnings errors, as in CI.
 # The seed corpus of each target is tests/fuzz/corpus/NAME (regression inputs,
 # committed) plus files of the generated game data; what a run adds stays in
 # build-fuzz/corpus/NAME. A finding is written to build-fuzz/findings/ and
@@ -9,13 +12,16 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
+jobs=${KNUFFIX_JOBS:-$(nproc)}
 source scripts/deps.sh
-knuffix_install_deps "${KNUFFIX_BUILD_DEPS[@]}" "${KNUFFIX_TEST_DEPS[@]}" clang-16 libclang-rt-16-dev
+knuffix_install_deps "${KNUFFIX_BUILD_DEPS[@]}" "${KNUFFIX_TEST_DEPS[@]}" "${KNUFFIX_FUZZ_DEPS[@]}"
 
 build=build-fuzz
 cmake -S . -B $build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++-16 \
-  -DKNUFFIX_FUZZ=ON -DKNUFFIX_SDL=OFF -DKNUFFIX_BENCH=OFF -DKNUFFIX_TESTS=ON >/dev/null
-cmake --build $build --target fuzzers mkdata -j "$(nproc)"
+  -DKNUFFIX_FUZZ=ON -DKNUFFIX_SDL=OFF -DKNUFFIX_BENCH=OFF -DKNUFFIX_TESTS=ON \
+  -DKNUFFIX_WERROR="${KNUFFIX_WERROR:-OFF}" >/dev/null
+cmake --build $build -j "$jobs"
+[ "$seconds" = --build ] && exit 0
 
 # Seeds from the generated data: the same files the game reads.
 data=$build/seed-data
