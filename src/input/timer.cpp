@@ -42,7 +42,7 @@ void Timer::StopTimer() {
 }
 
 void Timer::WaitTicks(uint16_t ticks) {
-  while (timerTicks < ticks) board_.Idle();
+  while (timerTicks < ticks && !board_.QuitRequested()) board_.Idle();
 }
 
 void Timer::TimerInterrupt() {

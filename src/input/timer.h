@@ -24,7 +24,8 @@ class Timer {
   void StopTimer();
   void ResetTicks() { timerTicks = 0; }
   uint16_t GetTicks() const { return timerTicks; }
-  // Idles the board until `timerTicks` has reached `ticks` (callers reset first).
+  // Idles the board until `timerTicks` has reached `ticks` (callers reset
+  // first), or until a quit is requested.
   void WaitTicks(uint16_t ticks);
 
   void TimerInterrupt();

@@ -58,6 +58,20 @@ TEST(Timer, ResetAndWait) {
   EXPECT_NEAR(double(board->Now() - start) / 1e6, 1000 / 1.82165, 1.0);  // ms
 }
 
+TEST(Timer, AQuitRequestEndsTheTickWait) {
+  auto board = testing::MakeBoard();
+  Timer timer(*board);
+  timer.InitTimer();
+  timer.StartTimer();
+  constexpr uint64_t kQuitAt = 250'000'000;
+  board->sched.At(kQuitAt, [&] { board->RequestQuit(); });
+  timer.ResetTicks();
+  timer.WaitTicks(60000);  // 33 s, were it not for the quit
+  EXPECT_LT(board->Now(), kQuitAt + 1'000'000);
+  EXPECT_NEAR(timer.GetTicks(), 455, 2);
+  EXPECT_TRUE(board->QuitRequested());
+}
+
 TEST(Timer, StopWithoutStartChangesNothing) {
   auto board = testing::MakeBoard();
   Timer timer(*board);

@@ -12,6 +12,7 @@ constexpr uint32_t kTicksPerDay = 0x1800B0;
 constexpr uint16_t kEquipmentColour80 = 0x0020;  // bits 4-5 = 10: 80 x 25 colour
 constexpr uint16_t kEquipmentMono = 0x0030;      // bits 4-5 = 11: monochrome
 constexpr uint8_t kEoi = 0x20;
+constexpr uint16_t kQuitKey = 0x011B;  // Esc: scan code 01h, character 1Bh
 // Poll sources of the services, above the 16-bit port numbers.
 constexpr uint32_t kKeyboardPoll = 0x10016;
 constexpr uint32_t kMousePoll = 0x10033;
@@ -80,8 +81,9 @@ void Bios::Int16(Regs& r) {
   switch (r.ah()) {
     case 0x00:
     case 0x10:
-      while (!keys.HasKey()) board_.Idle();
-      r.ax = keys.Pop();
+      // A quit request ends the wait: the answer is Esc, the buffer stays.
+      while (!keys.HasKey() && !board_.QuitRequested()) board_.Idle();
+      r.ax = board_.QuitRequested() ? kQuitKey : keys.Pop();
       break;
     case 0x01:
     case 0x11:

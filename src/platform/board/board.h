@@ -80,7 +80,12 @@ class Board {
 
   // --- Program end -------------------------------------------------------
   [[noreturn]] void Halt(int code) { dos.Halt(code); }
-  // A window close or a signal: programs honour it like their own quit.
+  // A window close (or a scripted quit): programs honour it like their own
+  // quit. From then on the board's blocking services never wait: the key
+  // read of INT 16h 00h/10h and the text layer's ReadKey answer Esc (the
+  // keyboard buffer is left alone), ReadLn answers an empty line, Delay
+  // returns at once. The request stays set; each program tests it in its
+  // own waits and decides in one place what a quit means.
   void RequestQuit() { quitRequested_ = true; }
   bool QuitRequested() const { return quitRequested_; }
   // From a signal handler: end the program at the next service point.

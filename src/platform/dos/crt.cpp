@@ -134,8 +134,8 @@ uint8_t Crt::ReadKey() {
     pendingScan_ = -1;
     return scan;
   }
-  while (!KeyPressed()) board_.Idle();
-  Regs r;
+  while (!board_.QuitRequested() && !KeyPressed()) board_.Idle();
+  Regs r;  // after a quit request the BIOS answers Esc
   r.ax = 0x0000;
   board_.Int(0x16, r);
   uint8_t character = r.al();
@@ -150,6 +150,10 @@ std::string Crt::ReadLn(size_t maxLength) {
   std::string line;
   for (;;) {
     uint8_t c = ReadKey();
+    if (board_.QuitRequested()) {
+      line.clear();  // as Esc in DOS's line input: the line is dropped
+      break;
+    }
     if (c == kEnter) break;
     if (c == 0) {
       ReadKey();  // an extended key: its scan code has no place in a line
@@ -185,7 +189,7 @@ void Crt::Delay(uint32_t milliseconds) {
   uint64_t end = board_.Now() + uint64_t(milliseconds) * Scheduler::kMs;
   // An event at the end lets the virtual clock stop there exactly.
   auto wake = board_.sched.At(end, [] {});
-  while (board_.Now() < end) board_.Idle();
+  while (board_.Now() < end && !board_.QuitRequested()) board_.Idle();
   board_.sched.Cancel(wake);
 }
 

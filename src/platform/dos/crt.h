@@ -2,6 +2,8 @@
 // window (a cursor move outside it is ignored), writing with scrolling,
 // keys, line input with Backspace and Enter, and Delay. Everything written
 // goes to the text screen memory and, as a stream of lines, to the host.
+// After a quit request the waits end at once: ReadKey answers Esc, ReadLn
+// an empty line, Delay returns (see Board::QuitRequested).
 #pragma once
 #include <cstdint>
 #include <string>
