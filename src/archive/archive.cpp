@@ -38,8 +38,9 @@ bool Archive::ReadDirectory(uint16_t handle) {
   uint32_t fileSize = 0;
   if (dos.FileSize(handle, fileSize) != platform::doserr::kOk) return false;
   const uint32_t dirSize = uint32_t(count) * kEntrySize;
-  // The directory must lie behind the count byte, inside the file.
-  if (fileSize < 1 || fileSize - 1 < dirSize) return false;
+  // The directory is the file's last dirSize bytes; a file too short for it
+  // has no place to seek to.
+  if (fileSize < dirSize) return false;
   const uint32_t dirStart = fileSize - dirSize;
   uint32_t position = 0;
   if (dos.Seek(handle, dirStart, SeekOrigin::Start, position) != platform::doserr::kOk) return false;
@@ -55,9 +56,9 @@ bool Archive::ReadDirectory(uint16_t handle) {
     e.offset = uint32_t(r[0]) | uint32_t(r[1]) << 8 | uint32_t(r[2]) << 16 | uint32_t(r[3]) << 24;
     e.size = uint32_t(r[4]) | uint32_t(r[5]) << 8 | uint32_t(r[6]) << 16 | uint32_t(r[7]) << 24;
     std::copy_n(r + 8, e.name.size(), e.name.begin());
-    // An entry's data lies between the count byte and the directory.
-    if (e.offset < 1 || e.offset > dirStart || e.size > dirStart - e.offset) return false;
   }
+  // Where an entry points is not judged here: whoever reads the entry finds
+  // out, and reports it with its own error.
   return true;
 }
 

@@ -30,8 +30,9 @@ class Archive {
   explicit Archive(platform::Board& board);
 
   void InitArchiveModule();
-  // True when the directory was read completely and every entry lies
-  // between the count byte and the directory.
+  // True when the directory was read completely. A failure holds no
+  // directory, except when the file cannot be opened: then the one held
+  // before stays.
   bool OpenArchive(std::string_view fileName);
   uint8_t ArchiveEntryCount() const { return entryCount; }
   // A non-negative index picks that entry; a negative one the last entry

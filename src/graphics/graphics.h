@@ -83,6 +83,8 @@ class Graphics {
 
   // --- PXF pictures --------------------------------------------------------
   // offset > 0 seeks there; size > 0 limits the read to that many bytes.
+  // A range that reaches past the end of the file, or a negative offset or
+  // size, is a read error (2) before anything is read.
   void LoadPicture(std::string_view name, Picture& picture, int32_t offset, int32_t size);
 
   // --- Fonts and text ---------------------------------------------------

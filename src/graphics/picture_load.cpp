@@ -33,18 +33,22 @@ void Graphics::LoadPicture(std::string_view name, Picture& picture, int32_t offs
     dos.Close(handle);
   };
 
+  // A range that does not lie wholly inside the file (an archive entry
+  // whose directory record is damaged) cannot be read; negative values are
+  // such ranges' offsets and sizes past 2 GB.
+  uint32_t fileSize = 0;
+  if (dos.FileSize(handle, fileSize) != doserr::kOk || offset < 0 || size < 0 ||
+      int64_t(offset) + int64_t(size) > int64_t(fileSize)) {
+    fail(graph_error::kReadError);
+    return;
+  }
   uint32_t position = 0;
   if (offset > 0 && dos.Seek(handle, offset, SeekOrigin::Start, position) != doserr::kOk) {
     fail(graph_error::kReadError);
     return;
   }
   // What may be read from here on: the given size, or the rest of the file.
-  int64_t remaining = size;
-  if (size <= 0) {
-    uint32_t fileSize = 0;
-    dos.FileSize(handle, fileSize);
-    remaining = int64_t(fileSize) - int64_t(position);
-  }
+  int64_t remaining = size > 0 ? int64_t(size) : int64_t(fileSize) - int64_t(position);
 
   // The header and the palette have to lie inside the range as well, so a
   // load from an archive entry never reads into the next entry.

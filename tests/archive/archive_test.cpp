@@ -69,23 +69,18 @@ TEST_F(ArchiveTest, EmptyArchiveOpensWithNoEntries) {
   EXPECT_FALSE(archive.FindArchiveEntry(-1, "", offset, size));
 }
 
-TEST_F(ArchiveTest, MalformedArchivesAreRefusedAndHoldNothing) {
-  const Bytes good = Archive3();
-  Bytes lying = good;
-  lying[0] = 4;  // one more entry than the file holds: the directory would start in entry data
+// Only a directory that cannot be read whole fails; it leaves nothing held.
+TEST_F(ArchiveTest, ArchivesWhoseDirectoryIsCutShortAreRefusedAndHoldNothing) {
+  const Bytes good = Archive3();  // 70 bytes
+  Bytes oneTooMany = good;
+  oneTooMany[0] = 4;  // 84 directory bytes
   Bytes overlong = good;
-  overlong[0] = 255;  // a directory larger than the file
-  Bytes outside = good;
-  outside[good.size() - 3 * 21 + 4] = 200;  // entry 0's size reaches past the directory
-  Bytes badOffset = good;
-  badOffset[good.size() - 3 * 21] = 0;  // entry 0 on the count byte
+  overlong[0] = 255;
   struct Case {
     const char* what;
     Bytes file;
   };
-  const Case cases[] = {{"empty file", {}},           {"count promises too much", overlong},
-                        {"one entry too many", lying},     {"entry outside", outside},
-                        {"entry at offset 0", badOffset}};
+  const Case cases[] = {{"empty file", {}}, {"count promises too much", overlong}, {"one entry too many", oneTooMany}};
   for (const auto& c : cases) {
     Write("PICS.LIB", good);
     ASSERT_TRUE(archive.OpenArchive("PICS.LIB"));
@@ -97,6 +92,35 @@ TEST_F(ArchiveTest, MalformedArchivesAreRefusedAndHoldNothing) {
   ASSERT_TRUE(archive.OpenArchive("PICS.LIB"));
   EXPECT_FALSE(archive.OpenArchive("MISSING.LIB"));
   EXPECT_EQ(archive.ArchiveEntryCount(), 3);
+}
+
+// Where an entry points is the reader's business: a complete directory
+// opens even when its records point off the data, and gives them as stored.
+TEST_F(ArchiveTest, ACompleteDirectoryOpensWhateverItsEntriesSay) {
+  const Bytes good = Archive3();
+  const size_t dir0 = good.size() - 3 * 21;
+  Bytes outside = good;
+  outside[dir0 + 4] = 200;  // entry 0's size reaches past the end of the file
+  Bytes onCount = good;
+  onCount[dir0] = 0;  // entry 0 on the count byte
+  Bytes whole(21, 0);
+  whole[0] = 1;  // the directory is the whole file, count byte included
+  struct Case {
+    const char* what;
+    Bytes file;
+    uint32_t offset, size;
+  };
+  const Case cases[] = {{"size past the end", outside, 1, 200},
+                        {"offset 0", onCount, 0, 3},
+                        {"directory over the count byte", whole, 1, 0}};
+  for (const auto& c : cases) {
+    Write("ODD.LIB", c.file);
+    ASSERT_TRUE(archive.OpenArchive("ODD.LIB")) << c.what;
+    uint32_t offset = 99, size = 99;
+    ASSERT_TRUE(archive.FindArchiveEntry(0, "", offset, size)) << c.what;
+    EXPECT_EQ(offset, c.offset) << c.what;
+    EXPECT_EQ(size, c.size) << c.what;
+  }
 }
 
 TEST_F(ArchiveTest, NamesLongerThanTheirFieldAreCut) {

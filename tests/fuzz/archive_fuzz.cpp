@@ -1,7 +1,7 @@
 // OpenArchive and FindArchiveEntry against damaged archives: a directory is
-// held exactly when every entry lies between the count byte and the
-// directory, a failure holds none, and every entry found lies inside the
-// file. Pictures read from such entries give one of LoadPicture's codes.
+// held exactly when it could be read whole, a failure holds none, and every
+// entry is answered as its record says. Pictures read from such entries give
+// one of LoadPicture's codes, a read error for an entry outside the file.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -17,22 +17,9 @@
 namespace knuffix::fuzz {
 namespace {
 
-uint32_t Le32(const Bytes& b, size_t at) {
-  return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
-}
-
-// Whether the file keeps the format's rules for its count and directory.
+// Whether the file holds its whole directory behind the count byte.
 bool ValidArchive(const Bytes& file) {
-  if (file.empty()) return false;
-  const uint64_t count = file[0], dirSize = count * archive::kEntrySize;
-  if (dirSize > file.size() - 1) return false;
-  const uint64_t dirStart = file.size() - dirSize;
-  for (uint64_t i = 0; i < count; ++i) {
-    const uint64_t offset = Le32(file, dirStart + i * archive::kEntrySize);
-    const uint64_t size = Le32(file, dirStart + i * archive::kEntrySize + 4);
-    if (offset < 1 || offset + size > dirStart) return false;
-  }
-  return true;
+  return !file.empty() && uint64_t(file[0]) * archive::kEntrySize <= file.size();
 }
 
 struct ArchiveSeed {
@@ -80,11 +67,8 @@ class ArchiveFuzz : public ::testing::Test {
     const int count = file[0];
     ASSERT_EQ(lib.ArchiveEntryCount(), count);
     ASSERT_FALSE(lib.FindArchiveEntry(int16_t(count), "", offset, size));
-    const uint32_t dirStart = uint32_t(file.size()) - uint32_t(count) * archive::kEntrySize;
     for (int i = 0; i < count; ++i) {
       ASSERT_TRUE(lib.FindArchiveEntry(int16_t(i), "", offset, size));
-      ASSERT_GE(offset, 1u);
-      ASSERT_LE(uint64_t(offset) + size, dirStart);
       // By name: the last entry of that name.
       const std::string name = lib.directory[size_t(i)].Name();
       ASSERT_LE(name.size(), size_t(archive::kMaxNameLength));
@@ -101,10 +85,13 @@ class ArchiveFuzz : public ::testing::Test {
 
   // An entry read as a picture: the code the decoder predicts for its bytes.
   void LoadEntry(const Bytes& file, uint32_t offset, uint32_t size) {
-    const Bytes entry(file.begin() + offset, file.begin() + offset + size);
     const uint32_t freeBefore = flat.freeBytes;
     graphics::pxf::Image image;
-    const uint8_t error = ExpectedPictureError(entry, flat.LargestFlatBlock(), image);
+    uint8_t error = graphics::graph_error::kReadError;  // an entry outside the file
+    if (uint64_t(offset) + size <= file.size()) {
+      const Bytes entry(file.begin() + offset, file.begin() + offset + size);
+      error = ExpectedPictureError(entry, flat.LargestFlatBlock(), image);
+    }
     graphics::Picture p;
     gfx.graphError = 0;
     gfx.LoadPicture("A.LIB", p, int32_t(offset), int32_t(size));

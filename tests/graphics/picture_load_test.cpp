@@ -139,6 +139,17 @@ TEST_F(PictureLoadTest, RangeOfALargerFileEndsAtTheEntry) {
   gfx.LoadPicture("LIB.LIB", q, int32_t(3 + good.size()), 0);
   EXPECT_EQ(gfx.TakeGraphError(), 0);
   EXPECT_EQ(PixelsOfPicture(q), (Bytes{5, 6, 7, 8}));
+
+  // A range reaching past the end of the file (a damaged directory record)
+  // is refused, although the picture at its start is complete; so are the
+  // negative values that offsets and sizes past 2 GB turn into.
+  const uint32_t pool2 = flat.LargestFlatBlock();
+  for (auto [offset, size] : {std::pair{3, int32_t(file.size())}, {-1, int32_t(good.size())}, {3, -5}}) {
+    Picture r;
+    gfx.LoadPicture("LIB.LIB", r, offset, size);
+    EXPECT_EQ(gfx.TakeGraphError(), 2) << offset << " " << size;
+    EXPECT_EQ(flat.LargestFlatBlock(), pool2);
+  }
 }
 
 }  // namespace
