@@ -30,13 +30,13 @@ struct Frame {
   std::vector<uint8_t> data;
 };
 
-// Run-length codes for `next`. With `previous` (the pixels shown before,
-// the same size) unchanged stretches become skips; without it every pixel
-// is written.
+// The shortest run-length codes for `next`. With `previous` (the pixels
+// shown before, the same size) unchanged stretches may become skips;
+// without it every pixel is written.
 std::vector<uint8_t> EncodeRuns(std::span<const uint8_t> next, std::span<const uint8_t> previous = {});
 
 // The smaller of the raw frame and the run-length frame; nothing when
-// neither fits into kMaxFrameData bytes.
+// neither fits into kMaxFrameData bytes or there are no pixels.
 std::optional<Frame> EncodeFrame(std::span<const uint8_t> next, std::span<const uint8_t> previous = {});
 
 // A whole file: every picture (width x height pixels each) a frame coded
@@ -46,56 +46,59 @@ std::optional<std::vector<uint8_t>> EncodeMovie(uint16_t width, uint16_t height,
                                                 const std::vector<std::vector<uint8_t>>& pictures);
 
 // Decodes run-length codes for `pixels` pixels into a sink with
-// Put(colour, count) and Skip(count); counts never reach past the last
-// pixel. Stops at the last pixel (the rest of the data is ignored) or where
-// the data ends, also inside a code. Returns the pixels covered.
+// Put(colour, count) and Skip(count). Counts never reach past the last
+// pixel: decoding stops there, also inside a run, and ignores the rest of
+// the data; it also stops where the data ends, also inside a code.
+// Returns the pixels covered.
 template <class Sink>
 uint32_t DecodeRuns(std::span<const uint8_t> data, uint32_t pixels, Sink& sink) {
   uint32_t done = 0;
   size_t i = 0;
   while (done < pixels && i < data.size()) {
     const uint8_t code = data[i];
-    uint32_t count = 1;
-    if (code == kRunCode || code == kSkipCode) {
-      const size_t need = code == kRunCode ? 3 : 2;
-      if (data.size() - i < need) break;  // a code cut off by the end of the data
-      count = data[i + need - 1];
-      if (count == 0) count = kMaxCount;
-    }
-    if (count > pixels - done) count = pixels - done;
-    if (code == kRunCode) {
-      sink.Put(data[i + 1], count);
-      i += 3;
-    } else if (code == kSkipCode) {
-      sink.Skip(count);
-      i += 2;
-    } else {
+    if (code != kRunCode && code != kSkipCode) {
       sink.Put(code, 1);
-      i += 1;
+      ++done;
+      ++i;
+      continue;
     }
+    const size_t length = code == kRunCode ? 3 : 2;
+    if (data.size() - i < length) break;  // a code cut off by the end of the data
+    uint32_t count = data[i + length - 1];
+    if (count == 0) count = kMaxCount;
+    if (count > pixels - done) count = pixels - done;
+    if (code == kRunCode)
+      sink.Put(data[i + 1], count);
+    else
+      sink.Skip(count);
     done += count;
+    i += length;
   }
   return done;
 }
 
 // A movie read into ordinary memory, for tools and tests.
-struct Movie {
+struct MovieFile {
   uint16_t width = 0;
   uint16_t height = 0;
   Palette palette{};
   std::vector<Frame> frames;  // up to the end marker
-  bool ended = false;         // the end marker was found
 };
 
 enum class ParseStatus { Ok, BadMagic, Truncated };
 
-// Reads the header and every frame up to the end marker (or the end of
-// the file: then `ended` stays false and the status is Truncated).
-ParseStatus ParseMovie(std::span<const uint8_t> file, Movie& movie);
+// Reads the header and every frame up to the end marker. Truncated: the
+// header, a frame header or a frame's data is cut short (the frames before
+// it are kept).
+ParseStatus ParseMovie(std::span<const uint8_t> file, MovieFile& movie);
 
 // Draws one frame onto `image` (width x height, the picture shown so far):
 // raw data as far as it goes, run-length codes as DecodeRuns reads them,
 // other types not at all.
 void DrawFrame(const Frame& frame, uint16_t width, uint16_t height, std::span<uint8_t> image);
+
+// Every picture of a movie: the frames drawn one after the other onto a
+// picture that starts as colour 0.
+std::vector<std::vector<uint8_t>> DecodePictures(const MovieFile& movie);
 
 }  // namespace knuffix::movie::vd2
