@@ -13,7 +13,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::filesystem::path gameDir = argv[1];
-  knuffix::mkdata::WriteSounds(gameDir);
+  if (!knuffix::mkdata::WriteSounds(gameDir)) return 1;
   knuffix::mkdata::WriteGraphics(gameDir);
   knuffix::mkdata::WriteMovies(gameDir);  // made from the pictures just written
   return 0;

@@ -26,13 +26,17 @@ void Normalize(Signal& signal, double peak) {
   for (double& s : signal) s *= peak / largest;
 }
 
-void ApplyFades(Signal& signal, double seconds) {
-  size_t n = std::min(SamplesFor(seconds), signal.size() / 2);
-  for (size_t i = 0; i < n; ++i) {
-    double gain = 0.5 * (1.0 - std::cos(kPi * double(i) / double(n)));
-    signal[i] *= gain;
-    signal[signal.size() - 1 - i] *= gain;
-  }
+namespace {
+
+double FadeGain(size_t i, size_t n) { return 0.5 * (1.0 - std::cos(kPi * double(i) / double(n))); }
+
+}  // namespace
+
+void ApplyFades(Signal& signal, double inSeconds, double outSeconds) {
+  size_t in = std::min(SamplesFor(inSeconds), signal.size() / 2);
+  size_t out = std::min(SamplesFor(outSeconds), signal.size() / 2);
+  for (size_t i = 0; i < in; ++i) signal[i] *= FadeGain(i, in);
+  for (size_t i = 0; i < out; ++i) signal[signal.size() - 1 - i] *= FadeGain(i, out);
 }
 
 }  // namespace knuffix::mkdata

@@ -28,7 +28,8 @@ class Envelope {
 // Scales the signal so that its largest sample is `peak` (of full scale 1).
 void Normalize(Signal& signal, double peak);
 
-// Raised-cosine fades over the first and last `seconds`, so that nothing clicks.
-void ApplyFades(Signal& signal, double seconds);
+// Raised-cosine fades over the first `inSeconds` and the last `outSeconds`,
+// so that nothing clicks.
+void ApplyFades(Signal& signal, double inSeconds, double outSeconds);
 
 }  // namespace knuffix::mkdata
