@@ -16,14 +16,15 @@ struct Partial {
 };
 
 // A hollow block of wood: the low body resonance lasts longest.
-constexpr std::array<Partial, 4> kPartials{{
-    {300, 1.0, 0.060},
-    {750, 0.7, 0.035},
-    {1200, 0.5, 0.020},
-    {1930, 0.2, 0.010},
+constexpr std::array<Partial, 5> kPartials{{
+    {300, 1.0, 0.045},
+    {750, 0.8, 0.028},
+    {1200, 0.6, 0.020},
+    {1930, 0.25, 0.008},
+    {2750, 0.15, 0.005},
 }};
 constexpr double kClickSeconds = 0.002;
-constexpr double kSeconds = 0.2;
+constexpr double kSeconds = 0.15;
 
 }  // namespace
 
@@ -39,7 +40,7 @@ Signal Knock() {
     for (const Partial& p : kPartials)
       x += p.amplitude * std::exp(-t / p.decay) * std::sin(2 * kPi * p.frequency * t);
     double clickGain = t < kClickSeconds ? 1.0 - t / kClickSeconds : 0.0;
-    x += 2.0 * clickGain * click.Process(noise.Next());
+    x += 4.0 * clickGain * click.Process(noise.Next());
     out[i] = onset * x;
   }
   return out;

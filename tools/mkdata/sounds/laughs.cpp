@@ -9,6 +9,8 @@ namespace {
 
 // The formants ring on a little after the breath and the voice stop.
 constexpr double kRingSeconds = 0.015;
+// The breath's noise beside the voice's pulses: the "h" is clearly heard.
+constexpr double kBreath = 2.5;
 
 struct LaughSpec {
   int syllables;
@@ -47,10 +49,12 @@ Signal Syllable(const LaughSpec& s, double f0, double voiced, uint64_t seed) {
   v.glottal.shimmer = 2.5 * s.rasp;
   v.glottal.vibratoDepth = 0.01;
   v.pitch = Envelope({{s.breath, 1.08 * f0}, {T, 0.88 * f0}});
-  v.breath = Envelope({{0, 0}, {0.01, 1.0}, {s.breath, 0.7}, {s.breath + 0.03, 0.08}, {T, 0}});
+  v.breath = Envelope({{0, 0}, {0.01, kBreath}, {s.breath, 0.7 * kBreath}, {s.breath + 0.03, 0.1}, {T, 0}});
   v.voicing = Envelope({{0, 0}, {0.7 * s.breath, 0}, {s.breath + 0.01, 1}, {s.breath + 0.6 * voiced, 0.8},
                         {T, 0}});
-  return Speak(v);
+  Signal syllable = Speak(v);
+  ApplyFades(syllable, 0, kRingSeconds);
+  return syllable;
 }
 
 void AddEcho(Signal& signal, double seconds) {

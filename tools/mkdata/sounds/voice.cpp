@@ -13,6 +13,7 @@ namespace {
 constexpr std::array<double, 3> kBandwidths{80, 110, 160};
 constexpr double kF4 = 3400;
 constexpr double kB4 = 250;
+constexpr double kPresence = 1.0;
 
 Envelope FormantCurve(const std::vector<VowelPoint>& vowels, double Vowel::*formant, double scale) {
   std::vector<Point> points;
@@ -34,6 +35,7 @@ Signal Speak(const VoiceParams& p) {
   cascade[3].Tune(kF4 * p.formantScale, kB4);
 
   Signal out(SamplesFor(p.seconds));
+  double previous = 0;
   for (size_t i = 0; i < out.size(); ++i) {
     double t = TimeOf(i);
     double x = p.voicing.At(t) * glottis.Next(p.pitch.At(t)) + p.breath.At(t) * breathNoise.Next();
@@ -41,7 +43,10 @@ Signal Speak(const VoiceParams& p) {
       cascade[k].Tune(formants[k].At(t), kBandwidths[k] * (k == 0 ? 1.0 : p.formantScale));
       x = cascade[k].Process(x);
     }
-    out[i] = cascade[3].Process(x);
+    // A gentle lift of the highs: a small 8-bit voice must stay clear.
+    double y = cascade[3].Process(x);
+    out[i] = y + kPresence * (y - previous);
+    previous = y;
   }
   return out;
 }
