@@ -54,6 +54,8 @@ Signal PainCry(int number) {
   v.glottal.vibratoDepth = c.tremble;
   v.glottal.vibratoRate = 6.0 + 0.3 * number;
   v.glottal.jitter = c.strain;
+  v.glottal.opening = 0.32;  // a pressed voice, as pain squeezes it
+  v.glottal.closing = 0.10;
   v.glottal.shimmer = 0.08;
   // The pitch dips a little into the /u/, as a voice does on a closed vowel.
   Envelope contour({{0, c.f0Start}, {c.peakAt * T, c.f0Peak}, {T, c.f0End}});

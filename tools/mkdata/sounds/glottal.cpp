@@ -5,18 +5,11 @@
 #include "sounds/signal.h"
 
 namespace knuffix::mkdata {
-namespace {
 
-// The glottis opens over 40 % of a period and closes over 16 %; the sharp
-// closing gives the voice its bright harmonics.
-constexpr double kOpening = 0.40;
-constexpr double kClosing = 0.16;
-
-}  // namespace
-
-double GlottalSource::Pulse(double phase) {
-  if (phase < kOpening) return 0.5 * (1.0 - std::cos(kPi * phase / kOpening));
-  if (phase < kOpening + kClosing) return std::cos(0.5 * kPi * (phase - kOpening) / kClosing);
+double GlottalSource::Pulse(double phase) const {
+  const double open = params_.opening, close = params_.closing;
+  if (phase < open) return 0.5 * (1.0 - std::cos(kPi * phase / open));
+  if (phase < open + close) return std::cos(0.5 * kPi * (phase - open) / close);
   return 0.0;
 }
 
@@ -36,8 +29,9 @@ double GlottalSource::Next(double f0) {
   double value = periodGain_ * Pulse(phase_);
   double slope = value - previous_;
   previous_ = value;
-  // The slope shrinks with the period's length; keep loudness even over pitch.
-  return slope * kRate / (f0 > 1.0 ? f0 : 1.0) / 8.0;
+  // The slope shrinks with the period's length and with a softer closing;
+  // scale its steepest part to about 1 whatever the pitch and the shape.
+  return slope * kRate / (f0 > 1.0 ? f0 : 1.0) * params_.closing * (2.0 / kPi);
 }
 
 }  // namespace knuffix::mkdata

@@ -11,6 +11,11 @@ struct GlottalParams {
   double shimmer = 0.05;       // largest change of a period's loudness, as a share
   double vibratoRate = 5.5;    // Hz
   double vibratoDepth = 0.015; // share of F0
+  // How long the glottis opens and closes, as shares of a period. A pressed,
+  // strained voice opens briefly and snaps shut (bright); a lax one opens
+  // long and closes softly (dark).
+  double opening = 0.40;
+  double closing = 0.16;
 };
 
 class GlottalSource {
@@ -21,7 +26,7 @@ class GlottalSource {
   double Next(double f0);
 
  private:
-  static double Pulse(double phase);
+  double Pulse(double phase) const;
   void StartPeriod();
 
   GlottalParams params_;

@@ -21,6 +21,8 @@ Signal Grumble() {
   v.glottal.jitter = 0.03;
   v.glottal.shimmer = 0.1;
   v.glottal.vibratoDepth = 0.01;
+  v.glottal.opening = 0.50;  // lax and dark
+  v.glottal.closing = 0.24;
   v.pitch = Envelope({{0, 105}, {0.25, 118}, {0.55, 100}, {kSeconds, 90}});
   // The mouth opens and closes at the murmur's rate: /o/ on the beat, /u/
   // between, and the voice swells with the opening.

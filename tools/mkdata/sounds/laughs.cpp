@@ -10,7 +10,7 @@ namespace {
 // The formants ring on a little after the breath and the voice stop.
 constexpr double kRingSeconds = 0.015;
 // The breath's noise beside the voice's pulses: the "h" is clearly heard.
-constexpr double kBreath = 2.5;
+constexpr double kBreath = 0.8;
 
 struct LaughSpec {
   int syllables;
@@ -21,6 +21,7 @@ struct LaughSpec {
   double scale;        // formant scale
   Vowel vowel;
   double rasp;         // jitter and shimmer: a rough, cackling voice
+  double opening, closing;  // the glottal pulse's shape (see GlottalParams)
   double echoSeconds;  // 0: none
   uint64_t seed;
 };
@@ -28,11 +29,11 @@ struct LaughSpec {
 LaughSpec SpecFor(LaughKind kind) {
   switch (kind) {
     case LaughKind::kSinister:
-      return {6, 0.22, 0.05, 0.12, 125, 85, 0.95, kVowelA, 0.02, 0.11, 2001};
+      return {6, 0.22, 0.05, 0.12, 125, 85, 0.95, kVowelA, 0.02, 0.45, 0.20, 0.11, 2001};
     case LaughKind::kGiggle:
-      return {7, 0.15, 0.03, 0.08, 330, 250, 1.25, Vowel{660, 1650, 2500}, 0.015, 0, 2002};
+      return {7, 0.15, 0.03, 0.08, 330, 250, 1.25, Vowel{660, 1650, 2500}, 0.015, 0.40, 0.16, 0, 2002};
     case LaughKind::kCackle:
-      return {7, 0.165, 0.03, 0.085, 450, 300, 1.3, kVowelA, 0.06, 0, 2003};
+      return {7, 0.165, 0.03, 0.085, 450, 300, 1.3, kVowelA, 0.06, 0.30, 0.09, 0, 2003};
   }
   return {};
 }
@@ -48,6 +49,8 @@ Signal Syllable(const LaughSpec& s, double f0, double voiced, uint64_t seed) {
   v.glottal.jitter = s.rasp;
   v.glottal.shimmer = 2.5 * s.rasp;
   v.glottal.vibratoDepth = 0.01;
+  v.glottal.opening = s.opening;
+  v.glottal.closing = s.closing;
   v.pitch = Envelope({{s.breath, 1.08 * f0}, {T, 0.88 * f0}});
   v.breath = Envelope({{0, 0}, {0.01, kBreath}, {s.breath, 0.7 * kBreath}, {s.breath + 0.03, 0.1}, {T, 0}});
   v.voicing = Envelope({{0, 0}, {0.7 * s.breath, 0}, {s.breath + 0.01, 1}, {s.breath + 0.6 * voiced, 0.8},
