@@ -22,6 +22,7 @@ struct CrySpec {
 // Short and shrill, long and wailing, low and grumpy, rising to the last
 // syllable: no two alike in pitch, length or contour.
 constexpr std::array<CrySpec, kCryCount> kCries{{
+    // s    F0: start peak end  peakAt uAt  scale tremble strain
     {0.40, 260, 360, 200, 0.25, 0.50, 1.20, 0.020, 0.02},
     {0.34, 330, 440, 270, 0.20, 0.45, 1.30, 0.015, 0.015},
     {0.55, 170, 250, 150, 0.30, 0.55, 1.10, 0.030, 0.04},
@@ -42,7 +43,7 @@ constexpr double kGlide = 0.14;
 }  // namespace
 
 Signal PainCry(int number) {
-  const CrySpec& c = kCries[size_t(number - 1) % kCries.size()];
+  const CrySpec& c = kCries[size_t(std::clamp(number, 1, kCryCount) - 1)];
   const double T = c.seconds;
   const double u = c.uAt * T;
   const double glide = kGlide * T;

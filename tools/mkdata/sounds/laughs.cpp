@@ -1,5 +1,7 @@
 #include "sounds/laughs.h"
 
+#include <algorithm>
+
 #include "sounds/envelope.h"
 #include "sounds/noise.h"
 #include "sounds/voice.h"
@@ -29,11 +31,17 @@ struct LaughSpec {
 LaughSpec SpecFor(LaughKind kind) {
   switch (kind) {
     case LaughKind::kSinister:
-      return {6, 0.22, 0.05, 0.12, 125, 85, 0.95, kVowelA, 0.02, 0.45, 0.20, 0.11, 2001};
+      return {.syllables = 6, .spacing = 0.205, .breath = 0.05, .voiced = 0.095, .f0First = 125,
+              .f0Last = 85, .scale = 0.95, .vowel = kVowelA, .rasp = 0.02, .opening = 0.45,
+              .closing = 0.20, .echoSeconds = 0.11, .seed = 2001};
     case LaughKind::kGiggle:
-      return {7, 0.15, 0.03, 0.08, 330, 250, 1.25, Vowel{660, 1650, 2500}, 0.015, 0.40, 0.16, 0, 2002};
+      return {.syllables = 7, .spacing = 0.155, .breath = 0.03, .voiced = 0.09, .f0First = 330,
+              .f0Last = 250, .scale = 1.25, .vowel = Vowel{660, 1650, 2500}, .rasp = 0.015,
+              .opening = 0.40, .closing = 0.16, .echoSeconds = 0, .seed = 2002};
     case LaughKind::kCackle:
-      return {7, 0.165, 0.03, 0.085, 450, 300, 1.3, kVowelA, 0.06, 0.30, 0.09, 0, 2003};
+      return {.syllables = 7, .spacing = 0.165, .breath = 0.03, .voiced = 0.09, .f0First = 450,
+              .f0Last = 300, .scale = 1.3, .vowel = kVowelA, .rasp = 0.06, .opening = 0.30,
+              .closing = 0.09, .echoSeconds = 0, .seed = 2003};
   }
   return {};
 }
@@ -77,13 +85,16 @@ Signal Laugh(LaughKind kind) {
     double along = double(k) / double(s.syllables - 1);
     double f0 = s.f0First + (s.f0Last - s.f0First) * along;
     // The first syllable is the longest and loudest; the laugh runs out of air.
-    double voiced = s.voiced * (k == 0 ? 1.5 : 1.0 - 0.2 * along);
+    double voiced = s.voiced * (k == 0 ? 1.25 : 1.0 - 0.1 * along);
     Signal syllable = Syllable(s, f0, voiced, s.seed * 100 + uint64_t(k));
     // Even out how loud each "ha" comes out (a harmonic on a formant makes
     // one ring louder than the next), then let the laugh fade.
     Normalize(syllable, 1.0 - 0.45 * along);
     MixInto(out, syllable, SamplesFor(start));
-    start += s.spacing * (1.0 + 0.12 * timing.Next()) * (k == 0 ? 1.3 : 1.0);
+    // A little unevenness, within 150 to 220 ms from syllable to syllable;
+    // the long first syllable keeps its gap to the next.
+    double gap = s.spacing * (1.0 + 0.08 * timing.Next()) + (voiced - s.voiced);
+    start += std::clamp(gap, 0.15, 0.22);
   }
   if (s.echoSeconds > 0) AddEcho(out, s.echoSeconds);
   return out;
