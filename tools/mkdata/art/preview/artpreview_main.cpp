@@ -1,0 +1,151 @@
+// artpreview OUTDIR [SCALE]: composes the generated pictures the way the
+// game draws them (sprites with colour 0 transparent, rats at offset +
+// ratOrigins + 1, the hammer at hammerPositions - (160, 100), the scythe at
+// (0, 0)) and writes PNG files to look at.
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "art/art.h"
+#include "art/geometry.h"
+#include "platform/hosts/captures.h"
+
+using namespace knuffix::mkdata::art;
+
+namespace {
+
+struct Screen {
+  int width, height;
+  std::vector<uint8_t> pixels;
+  Screen(int w, int h) : width(w), height(h), pixels(size_t(w) * h, 0) {}
+  void Draw(const Image& img, int x, int y, bool sprite = true) {
+    for (int j = 0; j < img.height; ++j)
+      for (int i = 0; i < img.width; ++i) {
+        const uint8_t c = img.pixels[size_t(j) * img.width + i];
+        const int sx = x + i, sy = y + j;
+        if ((c != 0 || !sprite) && sx >= 0 && sy >= 0 && sx < width && sy < height)
+          pixels[size_t(sy) * width + sx] = c;
+      }
+  }
+};
+
+void Save(const Screen& s, const std::filesystem::path& path, int scale) {
+  const auto& pal = GamePalette();
+  std::vector<uint8_t> rgb;
+  rgb.reserve(size_t(s.width) * s.height * 3 * scale * scale);
+  for (int y = 0; y < s.height * scale; ++y)
+    for (int x = 0; x < s.width * scale; ++x) {
+      const uint8_t c = s.pixels[size_t(y / scale) * s.width + x / scale];
+      for (int k = 0; k < 3; ++k) rgb.push_back(uint8_t(pal[3 * c + k] * 255 / 63));
+    }
+  std::string error;
+  if (!knuffix::platform::hosts::WritePng(path.string(), rgb, uint32_t(s.width * scale),
+                                          uint32_t(s.height * scale), error))
+    std::fprintf(stderr, "%s\n", error.c_str());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: artpreview OUTDIR [SCALE]\n");
+    return 2;
+  }
+  const std::filesystem::path out = argv[1];
+  const int scale = argc > 2 ? std::stoi(argv[2]) : 2;
+  std::filesystem::create_directories(out);
+  const auto field = FieldBackgrounds();
+  SpriteSet rats[3] = {RatPictures(0), RatPictures(1), RatPictures(2)};
+  SpriteSet heads[3] = {BeheadingPictures(0), BeheadingPictures(0), BeheadingPictures(2)};
+  auto drawRat = [&](Screen& s, int hole, int kind, int frame) {
+    const SpriteSet& set = frame < 20 ? rats[kind] : heads[kind];
+    const int k = frame < 20 ? frame : frame - 20;
+    s.Draw(set.pictures[k], set.offsets[k].x + kRatOrigins[hole].x + 1, set.offsets[k].y + kRatOrigins[hole].y + 1);
+  };
+  // The field with a rat in each hole, and the game's overlays.
+  {
+    Screen s(320, 200);
+    s.Draw(field[0], 0, 0, false);
+    const int frames[9] = {4, 7, 10, 2, 12, 16, 22, 5, 9};
+    const auto blood = BloodMarks();
+    s.Draw(blood[2], kBloodPositions[5].x, kBloodPositions[5].y);
+    s.Draw(blood[5], kBloodPositions[6].x, kBloodPositions[6].y);
+    for (int h = 0; h < 9; ++h) drawRat(s, h, h % 3, frames[h]);
+    const auto digits = Digits();
+    s.Draw(digits[10], 5, 175);
+    s.Draw(digits[4], 5 + digits[10].width, 175);
+    s.Draw(digits[2], 5 + digits[10].width + digits[4].width, 175);
+    s.Draw(ChargeIcon(), 256, 160);
+    s.Draw(RenderText(TextFont(), "3x", 17), 255, 185);
+    s.Draw(CursorHammer(), 200 - 33, 60 - 40);
+    Save(s, out / "field_rats.png", scale);
+  }
+  // Every rat picture in hole 4, one sheet per kind.
+  for (int kind = 0; kind < 3; ++kind) {
+    Screen s(320 * 3 / 2, 60 * 5);
+    for (int f = 0; f < 30; ++f) {
+      Screen cell(320, 200);
+      cell.Draw(field[0], 0, 0, false);
+      drawRat(cell, 4, kind, f);
+      Image crop;
+      crop.width = 48, crop.height = 60;
+      for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 48; ++x) crop.pixels.push_back(cell.pixels[size_t(100 + y) * 320 + 133 + x]);
+      s.Draw(crop, (f % 10) * 48, (f / 10) * 60, false);
+    }
+    Save(s, out / ("rats_" + std::to_string(kind) + ".png"), scale);
+  }
+  // The hammer's swing on hole 4 and hole 3.
+  {
+    const auto hammer = HammerSwing();
+    for (int k = 0; k < 5; ++k) {
+      Screen s(320, 200);
+      s.Draw(field[k % 4], 0, 0, false);
+      drawRat(s, 4, 0, 8);
+      const int h = k == 4 ? 3 : 4;
+      if (k == 4) drawRat(s, 3, 1, 16);
+      s.Draw(hammer[k], kHammerPositions[h].x - 160, kHammerPositions[h].y - 100);
+      Save(s, out / ("hammer_" + std::to_string(k) + ".png"), scale);
+    }
+  }
+  // Each scythe picture over the field.
+  {
+    const auto scythe = ScytheMan();
+    for (int k = 0; k < 10; ++k) {
+      Screen s(320, 200);
+      s.Draw(field[k % 4], 0, 0, false);
+      for (int h = 0; h < 9; ++h) drawRat(s, h, h % 3, 9);
+      s.Draw(scythe[k], 0, 0);
+      Save(s, out / ("scythe_" + std::to_string(k) + ".png"), scale);
+    }
+  }
+  // The menu tile, 2 x 2 to show the seams, and the fonts.
+  {
+    const auto tiles = OptionTiles();
+    for (int k : {0, 15, 29}) {
+      Screen s(512, 512);
+      for (int j = 0; j < 2; ++j)
+        for (int i = 0; i < 2; ++i) s.Draw(tiles[k], i * 256, j * 256, false);
+      const char* words[6] = {"START", "GESCHWINDIGKEIT", "ANZAHL RATTEN", "MIN.PLATTHAUEN", "SOUNDEFFEKTE",
+                              "BEENDEN"};
+      for (int w = 0; w < 6; ++w) s.Draw(RenderText(TitleFont(), words[w], pal::kMenuText, pal::kMenuShadow), 40, 40 + w * 29);
+      Save(s, out / ("option_" + std::to_string(k) + ".png"), 1);
+    }
+  }
+  {
+    Screen s(320, 200);
+    s.Draw(field[0], 0, 0, false);
+    std::string all;
+    for (int c = 32; c < 127; ++c) all += char(c);
+    all += "\x8E\x99\x9A\x84\x94\x81\xE1";
+    const auto text = TextFont();
+    for (size_t k = 0; k < all.size(); k += 50)
+      s.Draw(RenderText(text, all.substr(k, 50), 17), 2, 20 + int(k / 50) * 10);
+    s.Draw(RenderText(TitleFont(), "GEWONNEN! \x8E\x99\x9A 0123", 17, 0), 10, 60);
+    s.Draw(RenderText(text, "RATTEN INSGESAMT: 42", 17), 90, 100);
+    s.Draw(RenderText(text, "B\x99NTIGT: 75% \x9A" "BUNG MACHT DEN MEISTER", 17), 40, 110);
+    s.Draw(TitleLogo(), 60, 130);
+    Save(s, out / "fonts.png", scale);
+  }
+  return 0;
+}

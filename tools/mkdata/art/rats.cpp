@@ -1,0 +1,279 @@
+// The three kinds of rat: grey, brown and black, rising out of a hole,
+// looking around, squashed flat by the hammer, and losing their heads to
+// the scythe. Every picture is drawn where a hole at ratOrigins (0, 0)
+// would show it, then cut to its box; the box's corner gives the offset.
+#include <cmath>
+
+#include "art/art.h"
+#include "art/canvas.h"
+#include "art/geometry.h"
+
+namespace knuffix::mkdata::art {
+namespace {
+
+constexpr float kPi = 3.14159265f;
+
+enum class Eyes { Open, Closed, Crossed, Wide };
+
+struct Fur {
+  Ramp coat;
+  uint8_t eye, glint, whisker;
+};
+
+Fur FurOf(int kind) {
+  switch (kind) {
+    case 1: return {pal::kFurBrown, pal::kInk, pal::kWhite, pal::kFurBrown.Step(1)};
+    case 2: return {pal::kFurBlack, pal::kBlood.Step(28), pal::kYellow.Step(7), pal::kFurBlack.Step(7)};
+    default: return {pal::kFurGrey, pal::kInk, pal::kWhite, pal::kFurGrey.Step(1)};
+  }
+}
+
+struct Pose {
+  float sink = 0;        // pixels the whole rat stands lower than fully risen
+  float turn = 0;        // head turned -1 (to the left) .. 1 (to the right)
+  float nodUp = 0;       // nose lifted, pixels
+  float wide = 1, tall = 1;  // squash and stretch of the body and head
+  Eyes eyes = Eyes::Open;
+  int whiskers = 0;      // -1, 0, 1: twitch
+  bool paws = false;     // front paws on the rim
+  bool tongue = false;
+  bool stars = false;
+};
+
+// Where the rat's body sits when fully risen (centre of the opening above
+// its front lip).
+constexpr float kBodyX = kOpeningCentre.x;
+constexpr float kBodyY = kOpeningCentre.y - 4.0f;
+
+// The head alone, centred at (hx, hy) on canvas c.
+void DrawHead(Canvas& c, const Fur& fur, float hx, float hy, const Pose& p) {
+  const float w = p.wide, t = p.tall;
+  const float turn = p.turn;
+  // Ears behind the head, the far one hidden a little when turned.
+  for (int side : {-1, 1}) {
+    const float ex = hx + float(side) * 7.5f * w - turn * 2.0f, ey = hy - 5.5f * t;
+    const float size = 1.0f - 0.15f * turn * float(side);
+    c.ShadeEllipse(ex, ey, 4.6f * w * size, 4.4f * t * size, fur.coat, 0.2f, 0.9f);
+    c.ShadeEllipse(ex + 0.3f * float(side), ey + 0.4f, 2.8f * w * size, 2.6f * t * size, pal::kPink, 0.3f, 0.95f);
+  }
+  c.ShadeEllipse(hx, hy, 9.0f * w, 7.2f * t, fur.coat, 0.2f, 1.0f);
+  // Snout pointing at the viewer, moving with the turn.
+  const float sx = hx + turn * 4.0f * w, sy = hy + 3.0f * t - p.nodUp;
+  c.ShadeEllipse(sx, sy, 5.0f * w, 3.6f * t, fur.coat, 0.35f, 1.0f);
+  c.ShadeEllipse(sx + turn * 2.5f, sy + 0.5f, 2.8f * w, 2.2f * t, fur.coat, 0.5f, 1.0f);
+  // Whiskers, three a side.
+  const float wy = sy + 0.5f + float(p.whiskers) * 0.6f;
+  for (int side : {-1, 1})
+    for (int k = -1; k <= 1; ++k) {
+      const float x0 = sx + float(side) * 3.0f * w, y0 = wy + float(k) * 0.9f;
+      c.Line(x0, y0, x0 + float(side) * 7.0f * w, y0 + float(k) * 2.2f - float(p.whiskers) * 0.7f, fur.whisker);
+    }
+  // Nose and the two front teeth.
+  c.ShadeEllipse(sx + turn * 3.5f, sy - 0.8f, 1.9f, 1.4f, pal::kPink, 0.4f, 1.0f);
+  if (!p.tongue) {
+    c.FillRect(int(sx + turn * 3) - 1, int(sy + 2.5f * t), int(sx + turn * 3), int(sy + 2.5f * t) + 1, pal::kBone.Step(7));
+  } else {
+    c.ShadeEllipse(sx + turn * 3 + 1.5f, sy + 3.5f * t, 1.8f, 2.2f, pal::kPink, 0.5f, 1.0f);
+  }
+  // Eyes.
+  for (int side : {-1, 1}) {
+    const float ex = hx + turn * 3.0f * w + float(side) * 3.6f * w, ey = hy - 1.5f * t - p.nodUp * 0.5f;
+    const int x = int(std::floor(ex)), y = int(std::floor(ey));
+    switch (p.eyes) {
+      case Eyes::Open:
+        c.FillRect(x, y - 1, x + 1, y + 1, fur.eye);
+        c.Set(x, y - 1, fur.glint);
+        break;
+      case Eyes::Wide:
+        c.FillEllipse(ex, ey, 2.2f, 2.4f, pal::kWhite);
+        c.FillRect(x, y, x, y, fur.eye == pal::kInk ? pal::kInk : fur.eye);
+        break;
+      case Eyes::Closed:
+        c.Line(float(x) - 1, float(y), float(x) + 1.5f, float(y), fur.coat.Darkest());
+        break;
+      case Eyes::Crossed:
+        c.Line(float(x) - 1, float(y) - 1, float(x) + 1, float(y) + 1, pal::kInk);
+        c.Line(float(x) - 1, float(y) + 1, float(x) + 1, float(y) - 1, pal::kInk);
+        break;
+    }
+  }
+}
+
+void DrawBody(Canvas& c, const Fur& fur, float bx, float by, const Pose& p) {
+  c.ShadeEllipse(bx, by, 11.0f * p.wide, 12.0f * p.tall, fur.coat, 0.15f, 0.95f);
+  // A lighter belly.
+  c.ShadeEllipse(bx + 0.5f, by + 2.0f * p.tall, 6.5f * p.wide, 8.0f * p.tall, fur.coat, 0.45f, 1.0f);
+}
+
+void DrawStars(Canvas& c, float x, float y) {
+  for (int k = 0; k < 3; ++k) {
+    const float a = float(k) * 2 * kPi / 3 + 0.4f;
+    const float sx = x + 14 * std::cos(a), sy = y + 4 * std::sin(a);
+    c.Line(sx - 2, sy, sx + 2, sy, pal::kYellow.Step(7));
+    c.Line(sx, sy - 2, sx, sy + 2, pal::kYellow.Step(7));
+    c.Set(int(sx), int(sy), pal::kWhite);
+  }
+}
+
+// Lower edge of the opening's front lip at column x; rows at or below it
+// are hidden by the earth in front.
+float LipY(float x) {
+  const float u = (x - kOpeningCentre.x) / kOpeningRx;
+  if (std::abs(u) >= 1) return kOpeningCentre.y - 1.0f;
+  return kOpeningCentre.y + kOpeningRy * std::sqrt(1 - u * u) - 0.5f;
+}
+
+// Hides what stands behind the front lip and darkens what is down in the
+// opening.
+void SinkIntoHole(Canvas& c) {
+  c.ClearWhere([](int x, int y) { return float(y) + 0.5f >= LipY(float(x) + 0.5f); });
+  c.Remap([](int x, int y) {
+    const float u = (float(x) + 0.5f - kOpeningCentre.x) / kOpeningRx;
+    const float back = kOpeningCentre.y - kOpeningRy * std::sqrt(std::max(0.0f, 1 - u * u));
+    return float(y) > back + 4.0f;
+  },
+          [](uint8_t c) {
+            const Ramp* r = RampOf(c);
+            return r ? r->Step(c - r->first - 2) : c;
+          });
+}
+
+void DrawPaws(Canvas& c, const Fur& fur, float dx) {
+  for (int side : {-1, 1}) {
+    const float px = kOpeningCentre.x + float(side) * 7.0f + dx, py = LipY(px) - 0.5f;
+    c.ShadeEllipse(px, py, 3.2f, 2.0f, fur.coat, 0.3f, 1.0f);
+    for (int k = -1; k <= 1; ++k) c.Set(int(px + float(k) * 1.3f), int(py + 1.2f), pal::kPink.Step(5));
+  }
+}
+
+Canvas DrawRat(int kind, const Pose& p) {
+  const Fur fur = FurOf(kind);
+  Canvas c(kScreenWidth, kScreenHeight);
+  const float by = kBodyY + p.sink + 12.0f * (1 - p.tall);
+  DrawBody(c, fur, kBodyX, by, p);
+  const float hy = by - 12.0f * p.tall - 3.0f * p.tall;
+  DrawHead(c, fur, kBodyX + p.turn * 1.5f, hy, p);
+  c.Outline(DarkOutline);
+  SinkIntoHole(c);
+  if (p.paws) DrawPaws(c, fur, p.turn * 1.0f);
+  if (p.stars) DrawStars(c, kBodyX, hy - 6);
+  return c;
+}
+
+SpriteSet Collect(const std::vector<Canvas>& frames) {
+  SpriteSet set;
+  for (const Canvas& c : frames) {
+    Sprite s = CropToContent(c);
+    set.offsets.push_back({int16_t(s.x - 1), int16_t(s.y - 1)});
+    set.pictures.push_back(std::move(s.image));
+  }
+  return set;
+}
+
+}  // namespace
+
+SpriteSet RatPictures(int kind) {
+  std::vector<Canvas> frames;
+  // Rising: eyes first, then the head, the shoulders, the paws on the rim.
+  for (float sink : {29.0f, 22.0f, 14.0f, 7.0f, 0.0f}) {
+    Pose p;
+    p.sink = sink;
+    p.paws = sink == 0.0f;
+    frames.push_back(DrawRat(kind, p));
+  }
+  // Looking around: left, a blink, right, a sniff; picture 14 leads back to 5.
+  struct Look {
+    float turn;
+    Eyes eyes;
+    int whiskers;
+    float nod;
+  };
+  const Look looks[10] = {{0, Eyes::Open, 0, 0},     {-0.5f, Eyes::Open, 1, 0},  {-1, Eyes::Open, 0, 0},
+                          {-1, Eyes::Closed, -1, 0}, {-0.5f, Eyes::Open, 0, 0},  {0.4f, Eyes::Open, 1, 0},
+                          {1, Eyes::Open, 0, 0},     {1, Eyes::Open, -1, 1},     {0.5f, Eyes::Closed, 0, 0},
+                          {0, Eyes::Open, 1, 1}};
+  for (const Look& l : looks) {
+    Pose p;
+    p.turn = l.turn;
+    p.eyes = l.eyes;
+    p.whiskers = l.whiskers;
+    p.nodUp = l.nod;
+    p.paws = true;
+    frames.push_back(DrawRat(kind, p));
+  }
+  // Squashed: flatter and wider, crossed-out eyes, stars.
+  const float flat[4][2] = {{1.25f, 0.62f}, {1.45f, 0.42f}, {1.6f, 0.3f}, {1.6f, 0.24f}};
+  for (int k = 0; k < 4; ++k) {
+    Pose p;
+    p.wide = flat[k][0];
+    p.tall = flat[k][1];
+    p.eyes = Eyes::Crossed;
+    p.tongue = k >= 1;
+    p.stars = k == 1 || k == 2;
+    p.sink = k == 3 ? 3.0f : 0.0f;
+    frames.push_back(DrawRat(kind, p));
+  }
+  frames.push_back(frames.back());  // 19: loaded, never shown
+  return Collect(frames);
+}
+
+SpriteSet BeheadingPictures(int kind) {
+  const Fur fur = FurOf(kind);
+  std::vector<Canvas> frames;
+  // The head drawn once on its own canvas, then placed turned.
+  Pose face;
+  face.eyes = Eyes::Wide;
+  Canvas head(40, 40);
+  DrawHead(head, fur, 20, 20, face);
+  head.Outline(DarkOutline);
+  Pose dead = face;
+  dead.eyes = Eyes::Crossed;
+  dead.tongue = true;
+  Canvas deadHead(40, 40);
+  DrawHead(deadHead, fur, 20, 20, dead);
+  deadHead.Outline(DarkOutline);
+
+  struct Step {
+    float lift, dx, angle, bodySink;
+    bool slash, stump, dead;
+  };
+  const Step steps[10] = {
+      {0, 0, 0, 0, false, false, false},       {0, 0, 0, 0, true, false, false},
+      {5, 1, 0.15f, 0, false, true, false},    {14, 3, 0.8f, 0, false, true, false},
+      {21, 6, 1.9f, 1, false, true, true},     {23, 9, 3.0f, 3, false, true, true},
+      {19, 12, 4.1f, 6, false, true, true},    {10, 15, 5.2f, 10, false, true, true},
+      {0, 19, 6.28f + 3.14f, 16, false, true, true}, {0, 19, 6.28f + 3.14f, 30, false, true, true}};
+  const float neckY = kBodyY - 11.0f;
+  for (const Step& s : steps) {
+    Canvas c(kScreenWidth, kScreenHeight);
+    Pose p;
+    p.sink = s.bodySink;
+    DrawBody(c, fur, kBodyX, kBodyY + s.bodySink, p);
+    if (s.stump) {
+      c.ShadeEllipse(kBodyX, neckY + s.bodySink + 1, 6.0f, 2.2f, pal::kBlood, 0.4f, 1.0f);
+      c.FillEllipse(kBodyX - 1, neckY + s.bodySink + 0.5f, 2.5f, 0.8f, pal::kBlood.Step(31));
+    }
+    c.Outline(DarkOutline);
+    SinkIntoHole(c);
+    if (s.bodySink < 10) DrawPaws(c, fur, 0);
+    const Vec2 headAt{kBodyX + s.dx, neckY - 2.0f - s.lift};
+    // The head lands on the rim to the right of the opening.
+    const Vec2 landed{kOpeningCentre.x + 18.0f, kOpeningCentre.y - 2.0f};
+    const Vec2 at = s.lift == 0 && s.dx > 0 ? landed : headAt;
+    if (s.stump && s.lift > 0) {
+      // Cartoon drops from the neck.
+      for (int k = 0; k < 3; ++k)
+        c.FillEllipse(kBodyX - 4 + float(k) * 4, neckY - 4 - s.lift * (0.3f + 0.2f * float(k)), 1.2f, 1.6f,
+                      pal::kBlood.Step(26));
+    }
+    c.BlitRotated(s.dead ? deadHead : head, {20, 22}, at, s.angle);
+    if (s.slash) {
+      c.ThickLine(kBodyX - 16, neckY + 1, kBodyX + 16, neckY - 2, 1.6f, pal::kSpark.Step(7));
+      c.Line(kBodyX - 20, neckY + 2, kBodyX - 14, neckY + 1.5f, pal::kSpark.Step(4));
+    }
+    frames.push_back(std::move(c));
+  }
+  return Collect(frames);
+}
+
+}  // namespace knuffix::mkdata::art
