@@ -157,7 +157,8 @@ ExitCode ExtractPayload(std::span<const uint8_t> payload, const std::filesystem:
   Reader a = OpenPayload(payload);
   archive_entry* entry = nullptr;
   int files = 0;
-  while (archive_read_next_header(a.get(), &entry) == ARCHIVE_OK) {
+  int status;
+  while ((status = archive_read_next_header(a.get(), &entry)) == ARCHIVE_OK || status == ARCHIVE_WARN) {
     const std::string path = *PlainEntryPath(archive_entry_pathname(entry));
     const mode_t type = archive_entry_filetype(entry);
     const std::string where = folder.string() + '/' + path;

@@ -89,9 +89,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   entries.push_back({PayloadEntry::Kind::kFile, "README.DOC", DosText(readme), {}, false});
-  const std::vector<uint8_t> payload = knuffix::knuarj::WritePayload(entries);
+  std::string error;
+  const std::vector<uint8_t> payload = knuffix::knuarj::WritePayload(entries, &error);
   if (payload.empty()) {
-    std::cerr << "knuarj_pack: the archive could not be written\n";
+    std::cerr << "knuarj_pack: the archive could not be written: " << error << "\n";
     return 1;
   }
   const std::vector<uint8_t> file = knuffix::knuarj::AppendPayload(extractor, payload);

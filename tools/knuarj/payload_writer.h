@@ -16,7 +16,8 @@ struct PayloadEntry {
   bool executable = false;    // a file's run bit
 };
 
-// The archive of `entries`, in their order. Empty when libarchive fails.
-std::vector<uint8_t> WritePayload(const std::vector<PayloadEntry>& entries);
+// The archive of `entries`, in their order. Empty when libarchive fails,
+// with its reason in `error` when given.
+std::vector<uint8_t> WritePayload(const std::vector<PayloadEntry>& entries, std::string* error = nullptr);
 
 }  // namespace knuffix::knuarj
