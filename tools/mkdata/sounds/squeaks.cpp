@@ -25,7 +25,10 @@ std::vector<Chirp> ChirpsOf(int number) {
 
 void AddChirp(Signal& out, const Chirp& c, Noise& noise) {
   const Envelope pitch({{0, c.fromHz}, {0.4 * c.seconds, c.peakHz}, {c.seconds, c.toHz}});
-  const Envelope loudness({{0, 0}, {0.15 * c.seconds, 1}, {0.6 * c.seconds, 0.8}, {c.seconds, 0}});
+  // A sharp "iik" that dies away: a held tone this high would sound far
+  // louder than the voices at the same peak.
+  const Envelope loudness({{0, 0}, {0.12 * c.seconds, 1}, {0.35 * c.seconds, 0.55}, {0.75 * c.seconds, 0.35},
+                           {c.seconds, 0}});
   Signal chirp(SamplesFor(c.seconds));
   double phase = 0;
   for (size_t i = 0; i < chirp.size(); ++i) {
