@@ -3,7 +3,7 @@
 namespace knuffix::play {
 
 Game::Game(platform::Board& board, graphics::Graphics& graphics, sound::Sound& sound, input::Mouse& mouse,
-           input::Timer& timer, movie::Movie& movie, const shell::Resources& resources,
+           input::Timer& timer, movie::MoviePlayer& movie, const shell::Resources& resources,
            const shell::Settings& settings)
     : background(board, graphics),
       field(graphics, sound, random, resources, settings),

@@ -6,7 +6,7 @@
 #include "graphics/graphics.h"
 #include "input/mouse.h"
 #include "input/timer.h"
-#include "movie/movie.h"
+#include "movie/movie_player.h"
 #include "platform/board/board.h"
 #include "play/background.h"
 #include "play/field.h"
@@ -23,7 +23,7 @@ namespace knuffix::play {
 class Game {
  public:
   Game(platform::Board& board, graphics::Graphics& graphics, sound::Sound& sound, input::Mouse& mouse,
-       input::Timer& timer, movie::Movie& movie, const shell::Resources& resources,
+       input::Timer& timer, movie::MoviePlayer& movie, const shell::Resources& resources,
        const shell::Settings& settings);
 
   // The state before the first menu: empty rat slots, the generator seeded

@@ -30,7 +30,7 @@ constexpr platform::FarPtr kVideoMemory{0xA000, 0x0000};
 }  // namespace
 
 ResultScreen::ResultScreen(platform::Board& board, graphics::Graphics& graphics, sound::Sound& sound,
-                           input::Mouse& mouse, input::Timer& timer, movie::Movie& movie, Background& background,
+                           input::Mouse& mouse, input::Timer& timer, movie::MoviePlayer& movie, Background& background,
                            Playfield& field, const shell::Resources& resources, const shell::Settings& settings)
     : board_(board),
       graphics_(graphics),

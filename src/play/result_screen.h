@@ -10,7 +10,7 @@
 #include "graphics/graphics.h"
 #include "input/mouse.h"
 #include "input/timer.h"
-#include "movie/movie.h"
+#include "movie/movie_player.h"
 #include "platform/board/board.h"
 #include "play/background.h"
 #include "play/field.h"
@@ -31,7 +31,7 @@ class ResultScreen {
   static constexpr uint8_t kEsc = 27;
 
   ResultScreen(platform::Board& board, graphics::Graphics& graphics, sound::Sound& sound, input::Mouse& mouse,
-               input::Timer& timer, movie::Movie& movie, Background& background, Playfield& field,
+               input::Timer& timer, movie::MoviePlayer& movie, Background& background, Playfield& field,
                const shell::Resources& resources, const shell::Settings& settings);
 
   // Draws the screen over the frame buffer's picture, shows it, waits for a
@@ -63,7 +63,7 @@ class ResultScreen {
   sound::Sound& sound_;
   input::Mouse& mouse_;
   input::Timer& timer_;
-  movie::Movie& movie_;
+  movie::MoviePlayer& movie_;
   Background& background_;
   Playfield& field_;
   const shell::Resources& resources_;

@@ -5,15 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "flatmem/flat_memory.h"
 #include "graphics/graphics.h"
 #include "input/mouse.h"
 #include "input/timer.h"
-#include "movie/movie.h"
+#include "movie/movie_player.h"
 #include "play/background.h"
 #include "play/field.h"
+#include "play/game.h"
 #include "play/game_loop.h"
 #include "play/random.h"
 #include "play/result_screen.h"
@@ -31,19 +33,17 @@ class PlayTest : public ::testing::Test {
   static constexpr uint32_t kSampleBase = 0x200000;  // never mixed: the card is not started
   static constexpr uint32_t kSampleStride = 0x1000;
 
-  PlayTest()
-      : board(knuffix::testing::MakeBoard()),
+  // `cDrive`: the folder of drive C:, the current directory (a temporary
+  // folder when empty).
+  explicit PlayTest(const std::string& cDrive = {})
+      : board(knuffix::testing::MakeBoard({}, cDrive)),
         flat(*board),
         graphics(*board, flat),
         timer(*board),
         mouse(*board),
         sound(*board, flat),
-        movie(MakeMovie()),
-        field(graphics, sound, random, resources, settings),
-        weapons(field, mouse, graphics, sound, resources),
-        background(*board, graphics),
-        resultScreen(*board, graphics, sound, mouse, timer, *movie, background, field, resources, settings),
-        game(*board, graphics, sound, timer, field, weapons, resultScreen, background, resources, settings) {
+        movie(*board),
+        play(*board, graphics, sound, mouse, timer, movie, resources, settings) {
     flat.SetUpPool(platform::Memory::kXmsStart, platform::Memory::kXmsStart + kPoolBytes);
     graphics.InitGraphics();
     graphics.SetGraphMode(0x13);
@@ -53,8 +53,6 @@ class PlayTest : public ::testing::Test {
     field.InitPlayfieldTables();
     random.Seed(12345);
   }
-
-  static std::unique_ptr<movie::Movie> MakeMovie() { return std::make_unique<movie::Movie>(); }
 
   // A w x h picture of one colour.
   graphics::Picture Solid(uint16_t w, uint16_t h, uint8_t colour) {
@@ -97,15 +95,16 @@ class PlayTest : public ::testing::Test {
   input::Timer timer;
   input::Mouse mouse;
   sound::Sound sound;
-  std::unique_ptr<movie::Movie> movie;
-  RandomGenerator random;
+  movie::MoviePlayer movie;
   shell::Resources resources;
   shell::Settings settings;
-  Playfield field;
-  Weapons weapons;
-  Background background;
-  ResultScreen resultScreen;
-  GameLoop game;
+  Game play;
+  RandomGenerator& random = play.random;
+  Playfield& field = play.field;
+  Weapons& weapons = play.weapons;
+  Background& background = play.background;
+  ResultScreen& resultScreen = play.resultScreen;
+  GameLoop& game = play.gameLoop;
 };
 
 }  // namespace knuffix::play::test

@@ -1,3 +1,6 @@
+#include <map>
+
+#include "movie/vd2_format.h"
 #include "play_fixture.h"
 #include "platform/dos/cp437.h"
 
@@ -33,7 +36,7 @@ TEST(ResultRemark, ChosenByKindAndNumbers) {
 class ResultScreenTest : public PlayTest {
  public:
   static constexpr uint8_t kText = 15;
-  ResultScreenTest() {
+  explicit ResultScreenTest(const std::string& cDrive = {}) : PlayTest(cDrive) {
     board->SetLimit(uint64_t(600) * 1'000'000'000);
     timer.InitTimer();
     timer.StartTimer();
@@ -112,7 +115,6 @@ TEST_F(ResultScreenTest, NinetyPercentEarnTheOutro) {
     graphics.ClearFrame(0);
     PressKey(' ', 0x39);
     After(300, [&] { PressKey(13, 0x1C); });
-    movie->movieEnded = true;
     resultScreen.ShowResultScreen(ResultKind::Won);
     EXPECT_EQ(TextInRows(180, 196), hit < 90) << hit;
     EXPECT_EQ(graphics.paletteArray, palette);
@@ -122,6 +124,83 @@ TEST_F(ResultScreenTest, NinetyPercentEarnTheOutro) {
       EXPECT_EQ(Pixel(160, 100), 0);  // the screen is left black
     }
   }
+}
+
+}  // namespace
+}  // namespace knuffix::play::test
+
+namespace knuffix::play::test {
+namespace {
+
+struct OutroFolder {
+  knuffix::testing::TempDir dir;
+};
+
+// The outro on a movie of 70 small frames: the laugh loops from the start,
+// the knock and the first cry come with frame 35, the scythe with 50, the
+// second cry with 57, at 100 ticks a frame.
+class OutroTest : public OutroFolder, public ResultScreenTest {
+ public:
+  OutroTest() : ResultScreenTest(dir.str()) {
+    std::vector<std::vector<uint8_t>> pictures;
+    for (int f = 0; f < 70; ++f) pictures.push_back(std::vector<uint8_t>(8, uint8_t(f)));
+    movie::vd2::Palette palette{};
+    auto file = movie::vd2::EncodeMovie(4, 2, palette, pictures);
+    EXPECT_TRUE(file.has_value());
+    dir.Write("MOVIE/outro.vd2", std::string(file->begin(), file->end()));
+    field.ratsTotal = 20;
+    field.ratsHit = 19;
+  }
+
+  // Samples every millisecond which sample each channel holds; the time
+  // each sample first appears, in ticks of the fast timer since `start`.
+  void Watch() {
+    board->sched.At(board->Now() + 1'000'000, [this] {
+      if (stop) return;
+      for (int c = 0; c < 4; ++c) {
+        int s = ChannelSample(c);
+        if (s >= 0 && !firstSeen.count(s)) firstSeen[s] = board->Now();
+      }
+      Watch();
+    });
+  }
+  double TicksBetween(int first, int second) const {
+    return double(firstSeen.at(second) - firstSeen.at(first)) * 1821.65 / 1e9;
+  }
+
+  std::map<int, uint64_t> firstSeen;
+  bool stop = false;
+};
+
+TEST_F(OutroTest, SoundsComeWithFrames35And50And57) {
+  FreeChannels();
+  PressKey(' ', 0x39);  // closes the screen after the guard
+  After(300, [&] { PressKey(' ', 0x39); });
+  Watch();
+  resultScreen.ShowResultScreen(ResultKind::Won);
+  stop = true;
+  ASSERT_TRUE(firstSeen.count(shell::kLache3));
+  for (auto [sample, frame] : {std::pair<int, int>{shell::kBok, 35}, {shell::kAua1 + 1, 35},
+                               {shell::kSenseman, 50}, {shell::kAua1 + 5, 57}}) {
+    ASSERT_TRUE(firstSeen.count(sample)) << sample;
+    EXPECT_NEAR(TicksBetween(shell::kLache3, sample), frame * 100.0, 5.0) << sample;
+  }
+  EXPECT_TRUE(Playing().empty());
+  EXPECT_EQ(Pixel(160, 100), 0);
+}
+
+// Esc on the screen: the fade and the black pause still come, no frame.
+TEST_F(OutroTest, EscOnTheScreenSkipsTheMovieFrames) {
+  FreeChannels();
+  After(300, [&] { PressKey(27, 0x01); });
+  Watch();
+  uint64_t start = board->Now();
+  resultScreen.ShowResultScreen(ResultKind::Won);
+  stop = true;
+  EXPECT_GE(double(board->Now() - start) * 1821.65 / 1e9, 300 * 1.82165 + 1000);
+  EXPECT_FALSE(firstSeen.count(shell::kBok));
+  EXPECT_FALSE(movie.fileOpen);
+  EXPECT_EQ(graphics.paletteArray[5], 5);  // the palette back after the fade
 }
 
 }  // namespace
