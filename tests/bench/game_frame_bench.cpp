@@ -13,7 +13,7 @@
 #include "graphics/graphics.h"
 #include "input/mouse.h"
 #include "input/timer.h"
-#include "movie/movie.h"
+#include "movie/movie_player.h"
 #include "play/game.h"
 #include "shell/resources.h"
 #include "shell/settings.h"
@@ -45,6 +45,7 @@ struct GameBench {
         timer(*board),
         mouse(*board),
         sound(*board, flat),
+        movie(*board),
         game(*board, graphics, sound, mouse, timer, movie, resources, settings) {
     flat.SetUpPool(platform::Memory::kXmsStart, platform::Memory::kXmsStart + 8 * 1024 * 1024);
     graphics.InitGraphics();
@@ -81,7 +82,7 @@ struct GameBench {
   knuffix::input::Timer timer;
   knuffix::input::Mouse mouse;
   knuffix::sound::Sound sound;
-  knuffix::movie::Movie movie;
+  knuffix::movie::MoviePlayer movie;
   knuffix::shell::Resources resources;
   knuffix::shell::Settings settings;
   knuffix::play::Game game;
