@@ -96,7 +96,9 @@ TEST_F(FieldTest, AdvanceRatsPlaysEachStateToItsEnd) {
     }
     EXPECT_EQ(seen, c.frames) << int(c.start.state);
     for (int h = 0; h < 9; ++h)
-      if (h != 3) EXPECT_EQ(field.rats[size_t(h)].state, RatState::Empty);
+      if (h != 3) {
+        EXPECT_EQ(field.rats[size_t(h)].state, RatState::Empty);
+      }
   }
 }
 

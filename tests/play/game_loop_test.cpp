@@ -63,7 +63,9 @@ TEST_F(GameLoopTest, AGameLasts991FramesAndSpawnsOnlyWhileTheTimeRuns) {
       EXPECT_TRUE(game.timeOver);
       totalAt901 = field.ratsTotal;
     }
-    if (frames == 900) EXPECT_FALSE(game.timeOver);
+    if (frames == 900) {
+      EXPECT_FALSE(game.timeOver);
+    }
   } while (game.Running() && frames < 2000);
   EXPECT_EQ(frames, 991);
   EXPECT_TRUE(game.gameOver);
