@@ -14,7 +14,9 @@ double GlottalSource::Pulse(double phase) const {
 }
 
 void GlottalSource::StartPeriod() {
-  periodPitch_ = 1.0 + params_.jitter * noise_.Next();
+  // The wander takes a random step each period and is pulled back to 0.
+  drift_ = 0.9 * drift_ + 0.004 * noise_.Next();
+  periodPitch_ = 1.0 + drift_ + params_.jitter * noise_.Next();
   periodGain_ = 1.0 + params_.shimmer * noise_.Next();
 }
 

@@ -1,6 +1,6 @@
 // The voice's source: a train of glottal pulses at the pitch F0, with a
 // little random jitter (pitch) and shimmer (loudness) from one period to
-// the next and a slow vibrato, as a living voice has.
+// the next, a slow vibrato and a slower random wander, as a living voice has.
 #pragma once
 #include "sounds/noise.h"
 
@@ -24,6 +24,9 @@ class GlottalSource {
   // The next sample of the pulse train's slope (the pulse as the lips
   // radiate it) at pitch f0 in Hz.
   double Next(double f0);
+  // True while the glottis stands open in the current period: breath
+  // passes then, so aspiration is loudest in step with the pulses.
+  bool IsOpen() const { return phase_ < params_.opening + params_.closing; }
 
  private:
   double Pulse(double phase) const;
@@ -36,6 +39,7 @@ class GlottalSource {
   double previous_ = 0; // the pulse's last value
   double periodPitch_ = 1;
   double periodGain_ = 1;
+  double drift_ = 0;     // slow wander of the pitch, a share of F0
 };
 
 }  // namespace knuffix::mkdata

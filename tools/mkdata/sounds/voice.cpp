@@ -38,7 +38,9 @@ Signal Speak(const VoiceParams& p) {
   double previous = 0;
   for (size_t i = 0; i < out.size(); ++i) {
     double t = TimeOf(i);
-    double x = p.voicing.At(t) * glottis.Next(p.pitch.At(t)) + p.breath.At(t) * breathNoise.Next();
+    double pulse = glottis.Next(p.pitch.At(t));
+    double breath = p.breath.At(t) * breathNoise.Next() * (glottis.IsOpen() ? 1.0 : 0.5);
+    double x = p.voicing.At(t) * pulse + breath;
     for (size_t k = 0; k < 3; ++k) {
       cascade[k].Tune(formants[k].At(t), kBandwidths[k] * (k == 0 ? 1.0 : p.formantScale));
       x = cascade[k].Process(x);
