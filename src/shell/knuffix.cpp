@@ -30,7 +30,11 @@ Knuffix::Knuffix(Board& b)
       sound(b, flat),
       detection(b),
       archive(b),
-      settingsFile(b) {}
+      settingsFile(b),
+      movie(b),
+      game(b, graphics, sound, mouse, timer, movie, resources, settings),
+      optionMenu(b, graphics, mouse, timer, sound, game.background, resources, settings, game.field.textColour,
+                 startGameFlag) {}
 
 void Knuffix::RunModuleStartUps() {
   // Run-time support and the text screen are the board's own.
@@ -48,6 +52,7 @@ void Knuffix::Main() {
   timer.StartTimer();
   StartUp();
   FlushKeyboard();
+  if (graphicsStarted) RunMenusAndGames();  // both need the graphics screen
   timer.StopTimer();
   ShutDown();
 }
@@ -80,6 +85,24 @@ void Knuffix::StartUp() {
     sound.SetTimeConstant(kGameTimeConstant);
     crt.WriteLn("Lade Soundeffekte..."_cp);
   }
+  StartGamePlay();
+}
+
+void Knuffix::StartGamePlay() {
+  game.InitGameState();
+  startGameFlag = false;
+  menuResult = true;
+}
+
+void Knuffix::RunMenusAndGames() {
+  do {
+    FlushKeyboard();
+    game.gameLoop.lastKey = 0;
+    menuResult = optionMenu.RunOptionMenu();
+    if (menuResult && startGameFlag) game.gameLoop.RunGame();
+    // A closed window ends the program as BEENDEN does, also from a game.
+    if (board.QuitRequested()) menuResult = false;
+  } while (menuResult);
 }
 
 void Knuffix::CheckConventionalMemory() {

@@ -11,8 +11,12 @@
 #include "graphics/graphics.h"
 #include "input/mouse.h"
 #include "input/timer.h"
+#include "movie/movie_player.h"
 #include "platform/board/board.h"
+#include "play/game.h"
+#include "play/option_menu.h"
 #include "shell/command_line.h"
+#include "shell/resources.h"
 #include "shell/settings.h"
 #include "sound/detection.h"
 #include "sound/sound.h"
@@ -36,6 +40,9 @@ class Knuffix {
   void CheckConventionalMemory();
   void FindTextScreenSegment();
   void FlushKeyboard();
+  // The option menu, and a game whenever it returns with START, until it
+  // returns quit or the window is closed.
+  void RunMenusAndGames();
 
   // The modules.
   platform::Board& board;
@@ -47,6 +54,10 @@ class Knuffix {
   sound::SoundBlasterDetection detection;
   archive::Archive archive;
   SettingsFile settingsFile;
+  movie::MoviePlayer movie;
+  Resources resources;
+  play::Game game;
+  play::OptionMenu optionMenu;
 
   // The shell's own state.
   Settings settings;
@@ -65,6 +76,8 @@ class Knuffix {
 
  private:
   void RunModuleStartUps();
+  // The last start-up step: the game's state before the first menu.
+  void StartGamePlay();
   void WriteBanner();
   void WriteClosingText();
 };
