@@ -24,8 +24,8 @@ Signal Grumble() {
   v.glottal.opening = 0.50;  // lax and dark
   v.glottal.closing = 0.24;
   v.pitch = Envelope({{0, 105}, {0.25, 118}, {0.55, 100}, {kSeconds, 90}});
-  // The mouth opens and closes at the murmur's rate: /o/ on the beat, /u/
-  // between, and the voice swells with the opening.
+  // The mouth opens and closes at the murmur's rate: nearly shut on /u/ at
+  // each beat, open on /o/ between, and the voice swells as it opens.
   std::vector<VowelPoint> vowels;
   std::vector<Point> voicing{{0, 0}};
   const double period = 1.0 / kMurmurHz;

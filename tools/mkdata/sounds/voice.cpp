@@ -42,6 +42,7 @@ Signal Speak(const VoiceParams& p) {
     double breath = p.breath.At(t) * breathNoise.Next() * (glottis.IsOpen() ? 1.0 : 0.5);
     double x = p.voicing.At(t) * pulse + breath;
     for (size_t k = 0; k < 3; ++k) {
+      // A smaller voice's upper formants are wider as well as higher.
       cascade[k].Tune(formants[k].At(t), kBandwidths[k] * (k == 0 ? 1.0 : p.formantScale));
       x = cascade[k].Process(x);
     }
