@@ -14,7 +14,7 @@ int main(int argc, char** argv) {
   }
   const std::filesystem::path gameDir = argv[1];
   if (!knuffix::mkdata::WriteSounds(gameDir)) return 1;
-  knuffix::mkdata::WriteGraphics(gameDir);
+  if (!knuffix::mkdata::WriteGraphics(gameDir)) return 1;
   knuffix::mkdata::WriteMovies(gameDir);  // made from the pictures just written
   return 0;
 }

@@ -34,7 +34,7 @@ void DrawBoard(Canvas& c) {
   for (int x = 2; x <= 318; ++x) c.Set(x, 2, pal::kBone.Step(4));
   for (int x = 2; x <= 318; ++x) c.Set(x, 12, pal::kBone.Step(7));
   // Nails at both ends.
-  for (int x : {0, 318}) c.Set(x, 7, pal::kSteel.Step(12));
+  for (int x : {0, 319}) c.Set(x, 7, pal::kSteel.Step(12));
 }
 
 void DrawSky(Canvas& c, int frame) {

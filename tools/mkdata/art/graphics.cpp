@@ -1,7 +1,6 @@
 #include "art/graphics.h"
 
 #include <cstdio>
-#include <stdexcept>
 
 #include "archive/archive_writer.h"
 
@@ -14,13 +13,12 @@ std::vector<uint8_t> PictureFile(const Image& image) {
   return graphics::pxf::EncodeFile(withPalette);
 }
 
-std::vector<uint8_t> LibraryFile(const std::vector<Image>& pictures, const std::string& stem) {
+std::optional<std::vector<uint8_t>> LibraryFile(const std::vector<Image>& pictures,
+                                                const std::string& stem) {
   std::vector<archive::ArchiveItem> items;
   for (size_t i = 0; i < pictures.size(); ++i)
     items.push_back({stem + std::to_string(i) + ".pxf", PictureFile(pictures[i])});
-  std::optional<std::vector<uint8_t>> bytes = archive::WriteArchive(items);
-  if (!bytes) throw std::runtime_error("library " + stem + " does not fit the archive format");
-  return *bytes;
+  return archive::WriteArchive(items);
 }
 
 std::vector<uint8_t> OffsetFile(const std::vector<Offset>& offsets) {
@@ -36,20 +34,32 @@ std::vector<uint8_t> OffsetFile(const std::vector<Offset>& offsets) {
 
 namespace {
 
-void WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
+// Writes one file; false with a line on stderr when that fails.
+bool WriteFile(const std::filesystem::path& path, const std::optional<std::vector<uint8_t>>& bytes) {
+  if (!bytes) {
+    std::fprintf(stderr, "mkdata: %s does not fit its format\n", path.c_str());
+    return false;
+  }
   std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() || std::fclose(f) != 0)
-    throw std::runtime_error("cannot write " + path.string());
+  bool ok = f != nullptr && std::fwrite(bytes->data(), 1, bytes->size(), f) == bytes->size();
+  if (f && std::fclose(f) != 0) ok = false;
+  if (!ok) std::fprintf(stderr, "mkdata: cannot write %s\n", path.c_str());
+  return ok;
 }
 
 }  // namespace
 
-void WriteGraphics(const std::filesystem::path& gameDir) {
+bool WriteGraphics(const std::filesystem::path& gameDir) {
   using namespace art;
   const std::filesystem::path dir = gameDir / "GRAPHICS";
-  std::filesystem::create_directories(dir);
-  auto library = [&](const char* name, const std::vector<Image>& pictures, const char* stem) {
-    WriteFile(dir / (std::string(name) + ".lib"), LibraryFile(pictures, stem));
+  std::error_code error;
+  std::filesystem::create_directories(dir, error);
+  bool ok = true;
+  auto write = [&](const std::string& name, const std::optional<std::vector<uint8_t>>& bytes) {
+    ok = ok && WriteFile(dir / name, bytes);
+  };
+  auto library = [&](const std::string& name, const std::vector<Image>& pictures, const char* stem) {
+    write(name + ".lib", LibraryFile(pictures, stem));
   };
   library("option", OptionTiles(), "opt");
   library("klopf", FieldBackgrounds(), "klopf");
@@ -57,24 +67,25 @@ void WriteGraphics(const std::filesystem::path& gameDir) {
   for (int kind = 0; kind < kRatKinds; ++kind) {
     const SpriteSet set = RatPictures(kind);
     library(ratNames[kind], set.pictures, ratNames[kind]);
-    WriteFile(dir / (std::string(ratNames[kind]) + ".dat"), OffsetFile(set.offsets));
+    write(std::string(ratNames[kind]) + ".dat", OffsetFile(set.offsets));
   }
   // koepfen holds the black rat's beheading, koepfen2 the grey one's (the
   // brown rat borrows it).
   const SpriteSet black = BeheadingPictures(2), grey = BeheadingPictures(0);
   library("koepfen", black.pictures, "kopf");
-  WriteFile(dir / "koepfen.dat", OffsetFile(black.offsets));
+  write("koepfen.dat", OffsetFile(black.offsets));
   library("koepfen2", grey.pictures, "kopf2_");
-  WriteFile(dir / "koepfen2.dat", OffsetFile(grey.offsets));
+  write("koepfen2.dat", OffsetFile(grey.offsets));
   library("hammer", HammerSwing(), "hammer");
   library("sense", ScytheMan(), "sense");
   library("zahlen", Digits(), "zahl");
   library("blut", BloodMarks(), "blut");
-  WriteFile(dir / "ham10000.pxf", PictureFile(HammerPortrait()));
-  WriteFile(dir / "ham20000.pxf", PictureFile(CursorHammer()));
-  WriteFile(dir / "sense.pxf", PictureFile(ChargeIcon()));
-  WriteFile(dir / "font1.fnt", graphics::fnt::EncodeFont(TitleFont()));
-  WriteFile(dir / "versuch.fnt", graphics::fnt::EncodeFont(TextFont()));
+  write("ham10000.pxf", PictureFile(HammerPortrait()));
+  write("ham20000.pxf", PictureFile(CursorHammer()));
+  write("sense.pxf", PictureFile(ChargeIcon()));
+  write("font1.fnt", graphics::fnt::EncodeFont(TitleFont()));
+  write("versuch.fnt", graphics::fnt::EncodeFont(TextFont()));
+  return ok;
 }
 
 }  // namespace knuffix::mkdata

@@ -96,9 +96,22 @@ std::vector<Image> HammerSwing() {
 }
 
 Image CursorHammer() {
+  // Tilted, the head touches down at a corner of its face: turn it, find
+  // the lowest steel, and move the hammer so that point is the hot spot.
   const Canvas level = LevelHammer();
-  const Vec2 face{float(kCursorHotSpot.x), float(kCursorHotSpot.y) - 0.5f};
-  return Turned(level, kFace, face, -22 * kPi / 180, 96, 48).ToImage();
+  const float tilt = -20 * kPi / 180;
+  const Vec2 guess{float(kCursorHotSpot.x), float(kCursorHotSpot.y)};
+  const Canvas first = Turned(level, kFace, guess, tilt, 96, 56);
+  int lowest = 0, left = 0, right = 0;
+  for (int y = 0; y < first.Height(); ++y)
+    for (int x = 0; x < first.Width(); ++x)
+      if (pal::kSteel.Holds(first.Get(x, y))) {
+        if (y > lowest) lowest = y, left = x, right = x;
+        if (y == lowest) right = x;
+      }
+  const Vec2 shift{float(kCursorHotSpot.x) - float(left + right) / 2, float(kCursorHotSpot.y - lowest)};
+  Canvas c = Turned(level, kFace, guess + shift, tilt, 96, 48);
+  return c.ToImage();
 }
 
 Image HammerPortrait() {

@@ -67,10 +67,10 @@ graphics::pxf::Palette Build() {
   FillRamp(c, pal::kTileBlue, {8, 6, 22}, {18, 16, 40}, {34, 34, 56});
   FillRamp(c, pal::kTileRose, {24, 8, 26}, {44, 20, 42}, {62, 44, 58});
   c[pal::kRing] = {63, 60, 18};
-  FillRamp(c, pal::kCheese, {34, 16, 0}, {58, 40, 6}, {63, 58, 26});
+  FillRamp(c, pal::kCheese, {34, 14, 0}, {56, 36, 4}, {63, 52, 16});
   FillRamp(c, pal::kBlue, {6, 10, 30}, {16, 28, 52}, {40, 52, 63});
   FillRamp(c, pal::kSpark, {30, 36, 42}, {46, 52, 56}, {60, 62, 63});
-  c[pal::kMenuText] = {63, 55, 26};
+  c[pal::kMenuText] = {63, 60, 44};
   c[pal::kSpare] = {32, 0, 16};
 
   graphics::pxf::Palette p{};
