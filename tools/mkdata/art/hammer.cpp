@@ -1,6 +1,7 @@
-// The hammer: a steel drum head on a wooden handle. Drawn once level (face
+// The hammer: a wooden mallet with steel hoops on a wooden handle. Drawn once level (face
 // down, handle to the right) and turned about the hand for the swing, about
 // the face for the cursor.
+#include <algorithm>
 #include <cmath>
 
 #include "art/art.h"
@@ -14,37 +15,44 @@ constexpr float kPi = 3.14159265f;
 
 // The level hammer on its own canvas: the striking face's middle at
 // kFace, the hand at kGrip.
-constexpr Vec2 kFace{14.0f, 30.0f};
+constexpr Vec2 kFace{14.0f, 31.0f};
 constexpr Vec2 kGrip{68.0f, 17.0f};
 
 Canvas LevelHammer() {
   Canvas c(80, 34);
   // Handle: round wood, lit from above, with a leather grip at the end.
-  for (int x = 20; x <= 74; ++x)
+  for (int x = 22; x <= 74; ++x)
     for (int y = 14; y <= 20; ++y) {
       const float v = 1.0f - float(y - 14) / 6.0f;
-      uint8_t col = pal::kWood.At(0.15f + 0.8f * v);
-      if (x >= 58 && (x % 3 == 0)) col = pal::kRedBrown.Step(4);
-      else if (x >= 58) col = pal::kRedBrown.At(0.2f + 0.5f * v);
+      uint8_t col = pal::kWood.At(0.2f + 0.75f * v);
+      if (x >= 58) col = (x % 3 == 0) ? pal::kRedBrown.Step(3) : pal::kRedBrown.At(0.25f + 0.45f * v);
       c.Set(x, y, col);
     }
   c.ShadeEllipse(74, 17, 2.5f, 3.5f, pal::kRedBrown, 0.2f, 0.7f);
-  // Head: a steel drum, lit from the left, with bright rims.
-  for (int y = 4; y <= 29; ++y)
-    for (int x = 3; x <= 25; ++x) {
-      const float u = (float(x) - 3.0f) / 22.0f;  // across the drum
-      float light = 1.0f - std::abs(u - 0.3f) * 1.4f;
-      if (y <= 6 || y >= 27) light += 0.25f;  // the rims
-      if (y == 7 || y == 26) light -= 0.35f;  // grooves
-      c.Set(x, y, pal::kSteel.At(0.2f + 0.75f * light));
+  // Head: a wooden barrel, bulging in the middle, lit from the left, with
+  // grain along it and steel hoops at both ends; the lower hoop is the face.
+  for (int y = 3; y <= 31; ++y) {
+    const float along = (float(y) - 17.0f) / 14.0f;        // -1 top .. 1 bottom
+    const float half = 11.5f - 1.8f * along * along;      // bulge
+    for (int x = 0; x <= 28; ++x) {
+      const float u = (float(x) + 0.5f - 14.0f) / half;  // -1 .. 1 across
+      if (std::abs(u) > 1) continue;
+      const float light = std::clamp(0.55f - 0.5f * u + 0.25f * std::sqrt(1 - u * u) - 0.15f * u * u, 0.0f, 1.0f);
+      const bool hoop = y <= 6 || y >= 27;
+      uint8_t col;
+      if (hoop) {
+        col = pal::kSteel.At(0.25f + 0.75f * light + ((y == 3 || y == 27) ? 0.15f : 0.0f));
+      } else {
+        col = pal::kWood.At(0.15f + 0.8f * light);
+        // Grain: thin darker lines along the barrel.
+        if ((x == 7 || x == 12 || x == 19) && y % 7 != 0) col = pal::kWood.At(0.05f + 0.7f * light);
+      }
+      c.Set(x, y, col);
     }
-  // The wedge where the handle goes through.
-  c.FillRect(11, 15, 16, 19, pal::kWood.Step(2));
-  c.Set(12, 16, pal::kWood.Step(5));
-  // The face, a little wider than the drum.
-  c.FillRect(2, 29, 26, 31, pal::kSteel.Step(11));
-  c.FillRect(2, 31, 26, 31, pal::kSteel.Step(6));
-  c.FillRect(2, 2, 26, 4, pal::kSteel.Step(13));
+  }
+  // The steel collar where the handle goes in.
+  c.FillRect(25, 13, 27, 21, pal::kSteel.Step(8));
+  c.FillRect(25, 13, 27, 14, pal::kSteel.Step(12));
   return c;
 }
 

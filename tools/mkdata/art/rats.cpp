@@ -38,6 +38,7 @@ struct Pose {
   bool paws = false;     // front paws on the rim
   bool tongue = false;
   bool stars = false;
+  bool whiskersShown = true;  // thin lines break up when a head is turned
 };
 
 // Where the rat's body sits when fully risen (centre of the opening above
@@ -64,6 +65,7 @@ void DrawHead(Canvas& c, const Fur& fur, float hx, float hy, const Pose& p) {
   // Whiskers, three a side.
   const float wy = sy + 0.5f + float(p.whiskers) * 0.6f;
   for (int side : {-1, 1})
+    if (p.whiskersShown)
     for (int k = -1; k <= 1; ++k) {
       const float x0 = sx + float(side) * 3.0f * w, y0 = wy + float(k) * 0.9f;
       c.Line(x0, y0, x0 + float(side) * 7.0f * w, y0 + float(k) * 2.2f - float(p.whiskers) * 0.7f, fur.whisker);
@@ -85,8 +87,8 @@ void DrawHead(Canvas& c, const Fur& fur, float hx, float hy, const Pose& p) {
         c.Set(x, y - 1, fur.glint);
         break;
       case Eyes::Wide:
-        c.FillEllipse(ex, ey, 2.2f, 2.4f, pal::kWhite);
-        c.FillRect(x, y, x, y, fur.eye == pal::kInk ? pal::kInk : fur.eye);
+        c.FillEllipse(ex, ey, 1.7f, 2.0f, pal::kWhite);
+        c.FillRect(x, y, x, y, pal::kInk);
         break;
       case Eyes::Closed:
         c.Line(float(x) - 1, float(y), float(x) + 1.5f, float(y), fur.coat.Darkest());
@@ -223,6 +225,7 @@ SpriteSet BeheadingPictures(int kind) {
   // The head drawn once on its own canvas, then placed turned.
   Pose face;
   face.eyes = Eyes::Wide;
+  face.whiskersShown = false;
   Canvas head(40, 40);
   DrawHead(head, fur, 20, 20, face);
   head.Outline(DarkOutline);

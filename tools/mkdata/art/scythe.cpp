@@ -1,6 +1,7 @@
 // The scythe-man: a hooded reaper who rises at the back of the field,
 // winds up, and mows the rows of holes from the back to the front with a
 // huge blade; and the small scythe of the charge icon.
+#include <algorithm>
 #include <cmath>
 
 #include "art/art.h"
@@ -28,12 +29,22 @@ struct Blade {
 // to come.
 Blade SweepBlade(int picture) {
   switch (picture) {
-    case 5: return {{{122, 108}, {145, 110}, {168, 110.5f}, {190, 109}, {206, 106}}, 7};
-    case 6: return {{{94, 123}, {120, 126}, {150, 128}, {185, 128}, {215, 126}, {238, 121}}, 8};
+    case 5: return {{{122, 108}, {145, 110}, {168, 110.5f}, {190, 109}, {206, 106}}, 9};
+    case 6: return {{{94, 123}, {120, 126}, {150, 128}, {185, 128}, {215, 126}, {238, 121}}, 10};
     case 7: return {{{44, 142}, {70, 147}, {100, 151}, {130, 150}, {160, 148}, {195, 146}, {230, 145}, {262, 141}},
-                    9};
-    case 8: return {{{112, 175}, {135, 174}, {160, 171}, {185, 167}, {210, 162}, {228, 156}}, 9};
+                    12};
+    case 8: return {{{112, 175}, {135, 174}, {160, 171}, {185, 167}, {210, 162}, {228, 156}}, 11};
     default: return {{}, 0};
+  }
+}
+
+// The blade held before the sweep, pointing at the field: low in front
+// while he rises, then raised high for the wind-up (below the time bar).
+Blade HeldBlade(int picture) {
+  switch (picture) {
+    case 2: return {{{88, 40}, {102, 42}, {116, 44}, {128, 46}, {138, 50}}, 9};
+    case 3: return {{{86, 26}, {100, 25}, {114, 24}, {126, 25}, {136, 28}}, 9};
+    default: return {{{84, 21}, {99, 19}, {114, 18}, {127, 19}, {138, 23}}, 9};
   }
 }
 
@@ -75,74 +86,102 @@ void DrawBlade(Canvas& c, const Blade& b) {
     c.Line(b.edge[i].x, b.edge[i].y, b.edge[i + 1].x, b.edge[i + 1].y, pal::kWhite);
 }
 
-// Speed streaks between where the blade was and where it is now.
+// The smear of a fast blade: a band from where its back was in the
+// picture before to where its back is now, in pale streaks.
 void DrawStreaks(Canvas& c, const Blade& from, const Blade& to) {
   if (from.edge.empty() || to.edge.empty()) return;
-  for (int k = 1; k <= 3; ++k) {
-    const float f = float(k) / 4.0f;
-    const size_t n = to.edge.size();
+  const size_t n = to.edge.size();
+  auto back = [](const Blade& b, float t) {
+    const float at = t * float(b.edge.size() - 1);
+    const size_t i = std::min(b.edge.size() - 2, size_t(at));
+    const Vec2 p = b.edge[i] + (b.edge[i + 1] - b.edge[i]) * (at - float(i));
+    return p + Vec2{0, -b.thickness * (1.0f - 0.85f * t)};
+  };
+  for (int k = 0; k < 3; ++k) {
+    const float f = 0.2f + 0.3f * float(k);
     Vec2 prev{};
-    for (size_t i = 0; i < n; ++i) {
-      const Vec2 a = to.edge[i];
-      const Vec2 b = from.edge[std::min(from.edge.size() - 1, i * from.edge.size() / n)];
-      const Vec2 p = a + (b - a) * f + Vec2{0, -to.thickness};
-      if (i > 0 && i % 2 == size_t(k % 2)) c.Line(prev.x, prev.y, p.x, p.y, pal::kSpark.Step(8 - 2 * k));
+    for (size_t i = 0; i <= 2 * n; ++i) {
+      const float t = float(i) / float(2 * n);
+      const Vec2 a = back(to, t), b = back(from, t);
+      const Vec2 p = a + (b - a) * f;
+      if (i > 0)
+        c.ThickLine(prev.x, prev.y, p.x, p.y, k == 0 ? 2.0f : 1.2f, pal::kSpark.Step(7 - 2 * k));
       prev = p;
     }
   }
 }
 
-// The reaper: robe, hood with a skull in its shadow, two bony hands on the
-// snath. `rise` 0..1 lifts him out of the ground; the hands hold the snath
-// at `hands`.
+// The reaper, facing right: a robe with folds and a rim of light on its
+// left, a pointed hood around a grinning skull, and sleeves that reach to
+// the bony hands on the snath at `hands`. `rise` 0..1 lifts him out of the
+// ground.
 void DrawReaper(Canvas& c, float rise, Vec2 hands, int frame) {
   Canvas r(kScreenWidth, kScreenHeight);
-  const float x = kReaperX, top = kGround - 86.0f;
-  const float sway = std::sin(float(frame) * 0.9f) * 1.5f;
-  // Robe with a ragged hem.
-  std::vector<Vec2> robe = {{x - 12, top + 14}, {x + 12, top + 14}, {x + 22, top + 40},
-                            {x + 30 + sway, kGround - 4}};
-  for (int k = 0; k <= 8; ++k) {
-    const float hx = x + 30 + sway - float(k) * 7.5f;
-    robe.push_back({hx, kGround - (k % 2 ? 0.0f : 5.0f)});
+  const float x = kReaperX, top = kGround - 88.0f;
+  const float flutter = std::sin(float(frame) * 1.3f) * 2.0f;
+  // Robe: widening from the shoulders to a ragged hem that flutters.
+  auto halfWidth = [&](float y) { return 13.0f + 17.0f * std::clamp((y - top - 22) / 62.0f, 0.0f, 1.0f); };
+  std::vector<Vec2> robe;
+  for (float y = top + 20; y <= kGround - 6; y += 4) robe.push_back({x + 2 + halfWidth(y), y});
+  for (int k = 0; k <= 10; ++k) {
+    const float hx = x + 2 + halfWidth(kGround) - float(k) * 2 * halfWidth(kGround) / 10;
+    robe.push_back({hx + (k % 2 ? flutter : 0.0f), kGround - ((k % 2) ? 0.0f : 6.0f)});
   }
-  robe.push_back({x - 28 + sway, kGround - 6});
-  robe.push_back({x - 20, top + 36});
+  for (float y = kGround - 6; y >= top + 20; y -= 4) robe.push_back({x + 2 - halfWidth(y) - 2 * flutter * (y - top) / 90.0f, y});
   r.PaintPolygon(robe, [&](float px, float py) {
-    // Folds: darker valleys running down the robe.
-    const float fold = std::sin((px - x) * 0.35f + (py - top) * 0.03f);
-    const float side = (px - x) / 30.0f;
-    return pal::kCloak.At(0.45f - 0.35f * side + 0.18f * fold);
+    const float u = std::clamp((px - x - 2) / halfWidth(py), -1.0f, 1.0f);
+    const float fold = std::sin(u * 9.0f + (py - top) * 0.04f);
+    return pal::kCloak.At(0.12f + 0.55f * LightAt(u * 0.95f, -0.1f) + 0.12f * fold);
   });
-  // Hood.
-  r.ShadeEllipse(x, top + 12, 13.5f, 14.0f, pal::kCloak, 0.15f, 0.9f);
-  r.FillEllipse(x + 2, top + 15, 8.5f, 9.5f, pal::kCloak.Step(0));
-  // Skull in the hood's shadow: cranium, glowing eyes, teeth.
-  r.ShadeEllipse(x + 3, top + 14, 6.0f, 6.0f, pal::kBone, 0.1f, 0.85f);
-  r.FillRect(int(x) + 1, int(top) + 13, int(x) + 2, int(top) + 14, pal::kInk);
-  r.FillRect(int(x) + 5, int(top) + 13, int(x) + 6, int(top) + 14, pal::kInk);
-  r.Set(int(x) + 1, int(top) + 13, pal::kBlood.Step(31));
-  r.Set(int(x) + 5, int(top) + 13, pal::kBlood.Step(31));
-  r.Set(int(x) + 3, int(top) + 16, pal::kInk);
-  for (int k = 0; k < 4; ++k) r.Set(int(x) + 1 + k, int(top) + 19, k % 2 ? pal::kBone.Step(7) : pal::kInk);
-  // Sleeves reaching to the hands.
-  const Vec2 shoulder{x + 8, top + 28};
-  r.ThickLine(shoulder.x, shoulder.y, hands.x - 2, hands.y, 8.0f, pal::kCloak.Step(4));
-  r.ThickLine(shoulder.x - 12, shoulder.y + 2, hands.x - 8, hands.y + 6, 8.0f, pal::kCloak.Step(3));
+  // Hood with its tip falling back, and the dark opening around the skull.
+  r.ShadeEllipse(x, top + 14, 14.0f, 15.0f, pal::kCloak, 0.15f, 0.85f);
+  r.FillPolygon({{x - 12, top + 8}, {x - 20, top + 22}, {x - 8, top + 20}}, pal::kCloak.Step(3));
+  r.FillEllipse(x + 4, top + 16, 8.5f, 10.0f, pal::kCloak.Step(0));
+  // The skull: cranium, deep sockets with red sparks, nose, a row of teeth.
+  r.ShadeEllipse(x + 5, top + 15, 6.2f, 6.5f, pal::kBone, 0.15f, 0.95f);
+  r.ShadeEllipse(x + 6, top + 20, 4.2f, 2.6f, pal::kBone, 0.1f, 0.8f);
+  const int sx = int(x) + 5, sy = int(top) + 14;
+  r.FillRect(sx - 4, sy - 1, sx - 2, sy + 1, pal::kInk);
+  r.FillRect(sx + 1, sy - 1, sx + 3, sy + 1, pal::kInk);
+  r.Set(sx - 3, sy, pal::kBlood.Step(31));
+  r.Set(sx + 2, sy, pal::kBlood.Step(31));
+  r.Set(sx, sy + 3, pal::kInk);
+  for (int k = -2; k <= 3; ++k) r.Set(sx + k, sy + 6, k % 2 ? pal::kBone.Step(2) : pal::kBone.Step(7));
   r.Outline([](uint8_t) { return pal::kInk; });
-  // Bony hands.
-  for (Vec2 h : {hands, hands + Vec2{-7, 6}}) {
-    r.ShadeEllipse(h.x, h.y, 3.2f, 2.6f, pal::kBone, 0.2f, 1.0f);
-    for (int k = 0; k < 3; ++k) r.Set(int(h.x) - 1 + k, int(h.y) + 2, pal::kBone.Step(2));
-  }
+  // The far arm behind, the near arm in front: tapered sleeves with a lit
+  // upper edge and dark cuffs, each outlined on its own so it stands off the
+  // robe; bony hands round the snath.
+  auto arm = [&](Vec2 from, Vec2 to, float light) {
+    Canvas a(kScreenWidth, kScreenHeight);
+    const Vec2 d = to - from;
+    const float len = std::hypot(d.x, d.y);
+    const Vec2 n{-d.y / len, d.x / len};
+    a.PaintPolygon({from + n * 4.5f, to + n * 5.5f, to - n * 5.5f, from - n * 4.5f}, [&](float px, float py) {
+      const Vec2 q = Vec2{px, py} - from;
+      const float side = (q.x * n.x + q.y * n.y) / 5.0f;  // -1 .. 1 across the sleeve
+      return pal::kCloak.At(light + 0.25f * std::clamp(-side, -1.0f, 1.0f));
+    });
+    a.FillEllipse(to.x, to.y, 3.0f, 3.0f, pal::kCloak.Step(0));
+    a.Outline([](uint8_t) { return pal::kInk; });
+    r.Blit(a, 0, 0);
+    Canvas h(kScreenWidth, kScreenHeight);
+    h.ShadeEllipse(to.x + d.x / len * 3, to.y + d.y / len * 3, 3.4f, 3.0f, pal::kBone, 0.25f, 1.0f);
+    h.Outline([](uint8_t) { return pal::kBone.Step(0); });
+    r.Blit(h, 0, 0);
+  };
+  arm({x - 6, top + 32}, hands + Vec2{-10, 6}, 0.35f);
+  arm({x + 8, top + 29}, hands + Vec2{-3, -1}, 0.6f);
   // Rising out of the ground: he is drawn lower, and nothing below the
   // ground line shows.
-  const int drop = int(92.0f * (1 - rise));
+  const int drop = int(94.0f * (1 - rise));
   for (int py = 0; py <= int(kGround) + 1 && py < kScreenHeight; ++py)
     for (int px = 0; px < kScreenWidth; ++px) {
       const uint8_t col = r.Get(px, py - drop);
       if (col != 0) c.Set(px, py, col);
     }
+  // A shadow pool at his feet once he stands.
+  if (rise > 0.5f)
+    for (int px = int(x) - 30; px <= int(x) + 34; ++px) c.Set(px, int(kGround) + 2, c.Get(px, int(kGround) + 2) ? c.Get(px, int(kGround) + 2) : pal::kGrass.Step(2));
 }
 
 // The snath from the hands to the blade's heel.
@@ -157,7 +196,7 @@ std::vector<Image> ScytheMan() {
   std::vector<Image> out;
   // Hands per picture: low while rising, high on the wind-up, then swinging
   // forward and down.
-  const Vec2 hands[10] = {{78, 66}, {78, 66}, {80, 64}, {82, 54}, {80, 48},
+  const Vec2 hands[10] = {{78, 66}, {78, 66}, {82, 62}, {82, 52}, {80, 46},
                           {92, 70}, {96, 80}, {98, 88}, {100, 92}, {96, 86}};
   const float rise[10] = {0.25f, 0.6f, 1, 1, 1, 1, 1, 1, 1, 1};
   Blade previous;
@@ -167,10 +206,7 @@ std::vector<Image> ScytheMan() {
     if (k >= 5 && k <= 8) {
       blade = SweepBlade(k);
     } else if (k < 5) {
-      // Held up: the blade hangs above and behind, swinging higher.
-      const float lift[5] = {0.2f, 0.4f, 0.7f, 1.1f, 1.4f};
-      const Vec2 heel = hands[k] + Rotate({0, -46}, -0.3f - lift[k] * 0.5f) * (k < 2 ? rise[k] : 1.0f);
-      blade = RaisedBlade(heel, -0.2f - lift[k] * 0.3f, 52);
+      blade = HeldBlade(k);
     } else {
       // Follow-through: the blade low at the front, turned away.
       blade = RaisedBlade({150, 182}, 0.1f, 60);
@@ -178,7 +214,7 @@ std::vector<Image> ScytheMan() {
     DrawReaper(c, rise[k], hands[k], k);
     if (k >= 2) {
       DrawSnath(c, hands[k], blade.edge.front());
-      if (k >= 6 && k <= 8) DrawStreaks(c, previous, blade);
+      if (k >= 5 && k <= 8) DrawStreaks(c, previous, blade);
       DrawBlade(c, blade);
     }
     previous = blade;

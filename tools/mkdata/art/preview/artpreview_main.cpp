@@ -82,7 +82,7 @@ int main(int argc, char** argv) {
   }
   // Every rat picture in hole 4, one sheet per kind.
   for (int kind = 0; kind < 3; ++kind) {
-    Screen s(320 * 3 / 2, 60 * 5);
+    Screen s(480, 180);
     for (int f = 0; f < 30; ++f) {
       Screen cell(320, 200);
       cell.Draw(field[0], 0, 0, false);
