@@ -45,7 +45,7 @@ void MouseDriver::HandleInt33(Regs& regs) {
   }
 }
 
-void MouseDriver::Reset() {
+void MouseDriver::SetModeRange() {
   // The range is the screen in pixels; text modes count 8 per cell.
   if (vga_.IsGraphics()) {
     maxX_ = vga_.Width() - 1;
@@ -55,8 +55,18 @@ void MouseDriver::Reset() {
     maxY_ = vga_.Height() * 8 - 1;
   }
   minX_ = minY_ = 0;
+}
+
+void MouseDriver::Reset() {
+  SetModeRange();
   x_ = (maxX_ + 1) / 2;
   y_ = (maxY_ + 1) / 2;
+}
+
+void MouseDriver::OnModeChange() {
+  if (!installed_) return;
+  SetModeRange();
+  Clamp();
 }
 
 void MouseDriver::Clamp() {

@@ -1,7 +1,9 @@
 // The mouse driver behind INT 33h: functions 0 (reset), 3 (state),
 // 4 (set position), 7 (horizontal range), 8 (vertical range). Its range
 // after a reset is the current mode's pixels (0-319, 0-199 in mode 13h;
-// 0-639, 0-199 in the text modes).
+// 0-639, 0-199 in the text modes); a mode switch sets that range as well,
+// as a driver that watches the video BIOS does, so a program that reset
+// the mouse in text mode still gets screen pixels in mode 13h.
 #pragma once
 #include <cstdint>
 
@@ -17,6 +19,8 @@ class MouseDriver {
 
   bool Installed() const { return installed_; }
   void HandleInt33(Regs& regs);
+  // After a video mode switch: the range becomes the new mode's pixels.
+  void OnModeChange();
 
   // Host side: pointer position in driver coordinates (clamped to the
   // range) and buttons (0 left, 1 right, 2 middle).
@@ -35,6 +39,7 @@ class MouseDriver {
 
  private:
   void Reset();
+  void SetModeRange();
   void Clamp();
 
   bool installed_;

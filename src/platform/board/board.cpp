@@ -69,6 +69,7 @@ Board::Board(const MachineConfig& machine, ClockKind clock, DosSetup dosSetup, H
     if (host_) host_->OnRetrace();
   };
   vga.onModeChange = [this] {
+    mouse.OnModeChange();
     if (host_) host_->OnModeChange();
   };
   if (host_) host_->Attach(*this);

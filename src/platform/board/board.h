@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 
 #include "platform/bios/bios.h"
 #include "platform/dos/crt.h"
@@ -88,6 +89,9 @@ class Board {
   // own waits and decides in one place what a quit means.
   void RequestQuit() { quitRequested_ = true; }
   bool QuitRequested() const { return quitRequested_; }
+  // For a program that asks before it ends (the editor): takes the request
+  // back, so the keyboard answers with real keys again; true when there was one.
+  bool TakeQuitRequest() { return std::exchange(quitRequested_, false); }
   // From a signal handler: end the program at the next service point.
   void RequestSignalExit(int code) { signalExit_.store(code); }
 
