@@ -95,6 +95,12 @@ std::vector<uint8_t> EncodeFile(const Image& image) {
   return out;
 }
 
+size_t MaxDecodedPixels(size_t streamBytes) {
+  // A run of three bytes gives at most 255 pixels; one or two bytes left
+  // over give one pixel each.
+  return streamBytes / 3 * kMaxRun + streamBytes % 3;
+}
+
 FileStatus DecodeFile(std::span<const uint8_t> file, Image& image, FlagRule rule) {
   Header h;
   if (file.size() < kHeaderSize) return FileStatus::TooShort;
@@ -110,9 +116,14 @@ FileStatus DecodeFile(std::span<const uint8_t> file, Image& image, FlagRule rule
     pos += kPaletteSize;
   }
   const size_t count = size_t(h.width) * h.height;
-  std::vector<uint8_t> pixels(count);
   auto data = file.subspan(pos);
-  if (isSet(h.compressionFlag)) {
+  const bool compressed = isSet(h.compressionFlag);
+  // The pixels are allocated only when the data could produce them all, so
+  // a short file claiming a huge picture fails at once, without taking the
+  // memory its header asks for.
+  if (count > (compressed ? MaxDecodedPixels(data.size()) : data.size())) return FileStatus::Truncated;
+  std::vector<uint8_t> pixels(count);
+  if (compressed) {
     RunDecoder dec(pixels);
     dec.Feed(data);
     switch (dec.Status()) {

@@ -81,8 +81,12 @@ enum class FileStatus { Ok, TooShort, BadMagic, ZeroSize, BadRun, Truncated };
 // editor only the value 1.
 enum class FlagRule { NonZero, OnlyOne };
 
+// The most pixels `streamBytes` bytes of run-length stream can stand for.
+size_t MaxDecodedPixels(size_t streamBytes);
+
 // Reads a whole PXF file, raw or compressed. Bytes after the last pixel are
-// ignored.
+// ignored. It allocates no more than the data can fill: a file too short
+// for the pixels its header claims is Truncated before any allocation.
 FileStatus DecodeFile(std::span<const uint8_t> file, Image& image,
                       FlagRule rule = FlagRule::NonZero);
 

@@ -1,8 +1,29 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdlib>
+#include <new>
 #include <vector>
 
 #include "graphics/pxf_format.h"
+
+// The largest single allocation of this test program, so a test can see
+// how much memory a decoder asked for.
+namespace {
+std::atomic<size_t> largestAllocation{0};
+}  // namespace
+
+void* operator new(size_t size) {
+  size_t seen = largestAllocation.load();
+  while (size > seen && !largestAllocation.compare_exchange_weak(seen, size)) {
+  }
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+// Not inlined, so the compiler never pairs a `new` of the caller with this
+// `free`.
+[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p, size_t) noexcept { std::free(p); }
 
 namespace knuffix::graphics::pxf {
 namespace {
@@ -99,6 +120,35 @@ TEST(PxfDecoding, WholeFileErrors) {
   ASSERT_EQ(DecodeFile(two, out, FlagRule::OnlyOne), FileStatus::Ok);
   EXPECT_EQ(out.pixels, (Bytes{9, 8}));
   EXPECT_EQ(DecodeFile(two, out, FlagRule::NonZero), FileStatus::Truncated);
+}
+
+TEST(PxfDecoding, AllocatesNoMoreThanTheDataCanFill) {
+  // 65,535 x 65,535 claimed by files far too short for it: each fails at
+  // once, without asking for the 4 GiB of its header.
+  const Bytes header = {3, 'P', 'X', 'F', 0xFF, 0xFF, 0xFF, 0xFF};
+  struct Case {
+    const char* what;
+    Bytes tail;  // flags and data
+  };
+  const Case cases[] = {
+      {"compressed, no data", {1, 0}},
+      {"compressed, a few runs", {1, 0, 0xFF, 7, 255, 0xFF, 7, 255, 1}},
+      {"raw, a few bytes", {0, 0, 1, 2, 3}},
+  };
+  for (const Case& c : cases) {
+    Bytes file = header;
+    file.insert(file.end(), c.tail.begin(), c.tail.end());
+    largestAllocation = 0;
+    Image out;
+    EXPECT_EQ(DecodeFile(file, out), FileStatus::Truncated) << c.what;
+    EXPECT_LT(largestAllocation.load(), size_t(1) << 20) << c.what;
+  }
+  // The bound is exact: three bytes can stand for 255 pixels, not 256.
+  Image out;
+  EXPECT_EQ(MaxDecodedPixels(3), 255u);
+  EXPECT_EQ(MaxDecodedPixels(5), 257u);
+  EXPECT_EQ(DecodeFile(Bytes{3, 'P', 'X', 'F', 255, 0, 1, 0, 1, 0, 0xFF, 7, 255}, out), FileStatus::Ok);
+  EXPECT_EQ(DecodeFile(Bytes{3, 'P', 'X', 'F', 0, 1, 1, 0, 1, 0, 0xFF, 7, 255}, out), FileStatus::Truncated);
 }
 
 }  // namespace
