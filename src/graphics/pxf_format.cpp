@@ -95,6 +95,23 @@ std::vector<uint8_t> EncodeFile(const Image& image) {
   return out;
 }
 
+RunStatus ScanRuns(std::span<const uint8_t> stream, size_t count) {
+  size_t produced = 0;
+  for (size_t i = 0; i < stream.size() && produced < count;) {
+    if (stream[i] != kRunMarker) {
+      ++produced, ++i;
+      continue;
+    }
+    if (stream.size() - i < 3) break;
+    const uint8_t run = stream[i + 2];
+    if (run == 0) return RunStatus::ZeroCount;
+    if (run > count - produced) return RunStatus::PastEnd;
+    produced += run;
+    i += 3;
+  }
+  return produced == count ? RunStatus::Ok : RunStatus::NeedMore;
+}
+
 size_t MaxDecodedPixels(size_t streamBytes) {
   // A run of three bytes gives at most 255 pixels; one or two bytes left
   // over give one pixel each.
@@ -121,7 +138,9 @@ FileStatus DecodeFile(std::span<const uint8_t> file, Image& image, FlagRule rule
   // The pixels are allocated only when the data could produce them all, so
   // a short file claiming a huge picture fails at once, without taking the
   // memory its header asks for.
-  if (count > (compressed ? MaxDecodedPixels(data.size()) : data.size())) return FileStatus::Truncated;
+  if (!compressed && data.size() < count) return FileStatus::Truncated;
+  if (compressed && count > MaxDecodedPixels(data.size()))
+    return ScanRuns(data, count) == RunStatus::NeedMore ? FileStatus::Truncated : FileStatus::BadRun;
   std::vector<uint8_t> pixels(count);
   if (compressed) {
     RunDecoder dec(pixels);

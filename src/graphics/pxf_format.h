@@ -81,6 +81,10 @@ enum class FileStatus { Ok, TooShort, BadMagic, ZeroSize, BadRun, Truncated };
 // editor only the value 1.
 enum class FlagRule { NonZero, OnlyOne };
 
+// What decoding `stream` into `count` pixels would end with, found without
+// writing any pixel.
+RunStatus ScanRuns(std::span<const uint8_t> stream, size_t count);
+
 // The most pixels `streamBytes` bytes of run-length stream can stand for.
 size_t MaxDecodedPixels(size_t streamBytes);
 
