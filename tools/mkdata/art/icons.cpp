@@ -1,6 +1,8 @@
 // The small pictures of the game screen: the hit counter's digits and
 // minus sign, the blood marks that grow around a hole.
 #include <cmath>
+#include <iterator>
+#include <utility>
 
 #include "art/art.h"
 #include "art/canvas.h"
@@ -45,34 +47,58 @@ std::vector<Image> Digits() {
   return out;
 }
 
-// Cartoon splats around the opening (which lies at (25, 15) of the picture
-// seen from bloodPositions): drops at level 1, then blobs, rays and more
-// drops at each level, each level keeping what the one before had.
+namespace {
+
+// A cartoon splat: a round middle with lobes around it, lit from the top
+// left, and a glint.
+void DrawSplat(Canvas& c, float x, float y, float size, uint32_t seed) {
+  Scatter rng(seed);
+  const int lobes = 5 + rng.Below(3);
+  for (int k = 0; k < lobes; ++k) {
+    const float a = float(k) * 2 * kPi / float(lobes) + rng.Unit() * 0.6f;
+    const float d = size * (0.75f + 0.35f * rng.Unit());
+    const float r = size * (0.3f + 0.25f * rng.Unit());
+    c.ShadeEllipse(x + std::cos(a) * d * 1.25f, y + std::sin(a) * d * 0.7f, r * 1.25f, r * 0.8f, pal::kBlood, 0.4f,
+                   0.9f);
+  }
+  c.ShadeEllipse(x, y, size * 1.25f, size * 0.75f, pal::kBlood, 0.45f, 1.0f);
+  c.Set(int(x - size * 0.4f), int(y - size * 0.3f), pal::kPink.Step(7));
+}
+
+}  // namespace
+
+// Cartoon splats on the rim around the opening (which lies at (25, 15) of
+// the picture placed at bloodPositions): each level keeps the splats of the
+// one before, lets them grow, and adds new ones and drops.
 std::vector<Image> BloodMarks() {
-  std::vector<Image> out;
   const float cx = 25, cy = 15;
-  struct Blob {
-    float angle, distance, size;
+  struct Splat {
+    float x, y, size;
     int level;
   };
-  std::vector<Blob> blobs;
-  Scatter rng(77);
+  const Splat splats[] = {
+      {cx - 14, cy - 6, 2.6f, 1}, {cx + 17, cy - 4, 2.2f, 2}, {cx - 21, cy + 3, 2.4f, 3},
+      {cx + 4, cy - 9, 2.0f, 3},  {cx + 22, cy + 5, 2.6f, 4}, {cx - 8, cy + 9, 2.2f, 5},
+      {cx + 12, cy + 10, 2.4f, 5}, {cx - 27, cy - 5, 1.8f, 6}, {cx + 28, cy - 3, 1.8f, 6},
+  };
+  std::vector<Image> out;
+  Scatter drops(77);
+  std::vector<std::pair<Vec2, int>> dropAt;
   for (int level = 1; level <= 6; ++level)
-    for (int k = 0; k < 3 + level; ++k)
-      blobs.push_back({rng.Unit() * 2 * kPi, 0.75f + rng.Unit() * 0.5f + 0.06f * float(level),
-                       1.0f + 0.5f * float(level) * rng.Unit(), level});
-  for (int level = 1; level <= 6; ++level) {
-    Canvas c(64, 30);
-    for (const Blob& b : blobs) {
-      if (b.level > level) continue;
-      const float grow = 1.0f + 0.12f * float(level - b.level);
-      const float dx = std::cos(b.angle) * 22.0f * b.distance, dy = std::sin(b.angle) * 9.0f * b.distance;
-      const float x = cx + dx, y = cy + dy, s = b.size * grow;
-      // A ray from the splat's middle to the blob, then the blob.
-      c.ThickLine(cx + dx * 0.6f, cy + dy * 0.6f, x, y, s * 0.8f, pal::kBlood.Step(14));
-      c.ShadeEllipse(x, y, s * 1.3f, s, pal::kBlood, 0.35f, 0.95f);
+    for (int k = 0; k < 2 + level; ++k) {
+      const float a = drops.Unit() * 2 * kPi, d = 1.15f + 0.35f * drops.Unit();
+      dropAt.push_back({{cx + std::cos(a) * 22.0f * d, cy + std::sin(a) * 10.0f * d}, level});
     }
-    c.Outline([](uint8_t) { return pal::kBlood.Step(2); });
+  for (int level = 1; level <= 6; ++level) {
+    Canvas c(64, 32);
+    for (size_t k = 0; k < std::size(splats); ++k) {
+      const Splat& s = splats[k];
+      if (s.level > level) continue;
+      DrawSplat(c, s.x, s.y, 1.3f * s.size * (1.0f + 0.16f * float(level - s.level)), uint32_t(300 + k));
+    }
+    for (const auto& [at, from] : dropAt)
+      if (from <= level) c.ShadeEllipse(at.x, at.y, 1.3f, 1.0f, pal::kBlood, 0.4f, 0.9f);
+    c.Outline([](uint8_t) { return pal::kBlood.Step(3); });
     out.push_back(c.ToImage());
   }
   return out;

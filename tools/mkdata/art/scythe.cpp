@@ -224,17 +224,24 @@ std::vector<Image> ScytheMan() {
 }
 
 Image ChargeIcon() {
-  Canvas c(28, 24);
-  c.ThickLine(5, 22, 20, 3, 2.4f, pal::kWood.Step(4));
-  c.Line(5, 21, 19, 3, pal::kWood.Step(7));
-  Blade b;
-  b.thickness = 4;
-  for (int i = 0; i <= 6; ++i) {
-    const float t = float(i) / 6.0f;
-    b.edge.push_back({20.0f - 17.0f * t, 3.0f + 7.0f * t * t + 1.0f * t});
+  // A small scythe: the snath across the picture, the crescent blade at
+  // its top bending down to the left, a bright edge.
+  Canvas c(30, 24);
+  c.ThickLine(8, 22.5f, 23, 2.5f, 3.0f, pal::kWood.Step(3));
+  c.Line(8, 21.5f, 22, 2.5f, pal::kWood.Step(7));
+  c.ThickLine(12, 15, 16, 17.5f, 2.2f, pal::kWood.Step(5));  // the grip
+  std::vector<Vec2> blade;
+  const int n = 10;
+  for (int i = 0; i <= n; ++i) {  // the cutting edge, heel to tip
+    const float t = float(i) / float(n);
+    blade.push_back({23.0f - 21.0f * t, 4.0f + 9.0f * t * t});
   }
-  DrawBlade(c, b);
-  c.ShadeEllipse(9, 18, 2.2f, 1.8f, pal::kBone, 0.3f, 1.0f);
+  for (int i = n; i >= 0; --i) {  // the back, thick at the heel
+    const float t = float(i) / float(n);
+    blade.push_back({23.0f - 20.0f * t, 4.0f + 9.0f * t * t - 4.5f * (1 - t) - 0.5f});
+  }
+  c.PaintPolygon(blade, [](float, float y) { return pal::kSteel.At(0.4f + 0.05f * y); });
+  for (int i = 0; i < n; ++i) c.Line(blade[i].x, blade[i].y, blade[i + 1].x, blade[i + 1].y, pal::kWhite);
   c.Outline([](uint8_t) { return pal::kInk; });
   return c.ToImage();
 }

@@ -16,24 +16,24 @@ constexpr int kFrames = 30;
 constexpr float kPi = 3.14159265f;
 
 void DrawCheese(Canvas& c, Vec2 at, float angle) {
-  auto p = [&](float x, float y) { return at + Rotate({x, y}, angle); };
+  auto p = [&](float x, float y) { return at + Rotate({x * 1.35f, y * 1.35f}, angle); };
   // Top face, front face, then the holes.
   c.FillPolygon({p(-13, -3), p(10, -9), p(13, -4), p(-10, 2)}, pal::kCheese.Step(7));
   c.FillPolygon({p(-10, 2), p(13, -4), p(13, 7), p(-10, 12)}, pal::kCheese.Step(5));
   c.FillPolygon({p(-13, -3), p(-10, 2), p(-10, 12), p(-13, 7)}, pal::kCheese.Step(3));
   const Vec2 holes[3] = {p(-2, 5), p(7, 1), p(4, 8)};
   const float sizes[3] = {2.4f, 1.8f, 1.4f};
-  for (int k = 0; k < 3; ++k) c.FillEllipse(holes[k].x, holes[k].y, sizes[k] * 1.2f, sizes[k], pal::kCheese.Step(2));
+  for (int k = 0; k < 3; ++k) c.FillEllipse(holes[k].x, holes[k].y, sizes[k] * 1.6f, sizes[k] * 1.35f, pal::kCheese.Step(2));
 }
 
 void DrawPaw(Canvas& c, Vec2 at, float angle) {
-  auto p = [&](float x, float y) { return at + Rotate({x, y}, angle); };
+  auto p = [&](float x, float y) { return at + Rotate({x * 1.3f, y * 1.3f}, angle); };
   const Vec2 pad = p(0, 4);
-  c.ShadeEllipse(pad.x, pad.y, 7.0f, 5.5f, pal::kTileRose, 0.35f, 0.9f);
+  c.ShadeEllipse(pad.x, pad.y, 9.0f, 7.0f, pal::kTileRose, 0.35f, 0.9f);
   const float toes[4][2] = {{-8, -4}, {-3, -9}, {3, -9}, {8, -4}};
   for (const auto& t : toes) {
     const Vec2 q = p(t[0], t[1]);
-    c.ShadeEllipse(q.x, q.y, 2.8f, 3.0f, pal::kTileRose, 0.35f, 0.95f);
+    c.ShadeEllipse(q.x, q.y, 3.6f, 3.9f, pal::kTileRose, 0.35f, 0.95f);
   }
 }
 
@@ -63,6 +63,9 @@ Canvas Tile(int frame) {
       const int cell = int(std::floor(u / 32.0f)) + int(std::floor(v / 32.0f));
       c.Set(x, y, pal::kTileBlue.Step((cell & 1) ? 3 : 4));
     }
+  // The motifs on a layer of their own, outlined in the ground's darkest
+  // blue so they stand off the check.
+  Canvas motifs(kTile, kTile);
   const float beat = 2 * kPi * float(frame) / float(kFrames);
   for (int j = 0; j < 4; ++j)
     for (int i = 0; i < 4; ++i) {
@@ -74,13 +77,23 @@ Canvas Tile(int frame) {
       const Vec2 centre{32.0f + 64.0f * float(i) + slide, 32.0f + 64.0f * float(j) + slide + bob};
       Wrapped(centre, [&](Vec2 at) {
         if ((i + j) % 2 == 0)
-          DrawCheese(c, at, wobble);
+          DrawCheese(motifs, at, wobble);
         else
-          DrawPaw(c, at, 0.5f + wobble);
+          DrawPaw(motifs, at, 0.5f + wobble);
       });
       const Vec2 corner{64.0f * float(i) + slide, 64.0f * float(j) + slide};
-      Wrapped(corner, [&](Vec2 at) { DrawLittleHammer(c, at, 0.6f * std::sin(beat + phase + kPi)); });
+      Wrapped(corner, [&](Vec2 at) { DrawLittleHammer(motifs, at, 0.6f * std::sin(beat + phase + kPi)); });
     }
+  // The outline must wrap too: a motif cut by an edge continues on the
+  // other side, so look at neighbours across the edges.
+  Canvas outlined = motifs;
+  for (int y = 0; y < kTile; ++y)
+    for (int x = 0; x < kTile; ++x) {
+      if (motifs.Get(x, y) == 0) continue;
+      auto at = [&](int dx, int dy) { return motifs.Get((x + dx + kTile) % kTile, (y + dy + kTile) % kTile); };
+      if (!at(-1, 0) || !at(1, 0) || !at(0, -1) || !at(0, 1)) outlined.Set(x, y, pal::kTileBlue.Step(0));
+    }
+  c.Blit(outlined, 0, 0);
   return c;
 }
 

@@ -143,9 +143,27 @@ int main(int argc, char** argv) {
       s.Draw(RenderText(text, all.substr(k, 50), 17), 2, 20 + int(k / 50) * 10);
     s.Draw(RenderText(TitleFont(), "GEWONNEN! \x8E\x99\x9A 0123", 17, 0), 10, 60);
     s.Draw(RenderText(text, "RATTEN INSGESAMT: 42", 17), 90, 100);
-    s.Draw(RenderText(text, "B\x99NTIGT: 75% \x9A" "BUNG MACHT DEN MEISTER", 17), 40, 110);
+    s.Draw(RenderText(text, "BEN\x99TIGT: 75% \x9A" "BUNG MACHT DEN MEISTER", 17), 40, 110);
     s.Draw(TitleLogo(), 60, 130);
     Save(s, out / "fonts.png", scale);
+  }
+  // The small pictures close up: digits, blood levels on hole 4, the charge
+  // icon with its count, the cursor hammer.
+  {
+    Screen s(160, 100);
+    Screen field0(320, 200);
+    field0.Draw(field[0], 0, 0, false);
+    for (int y = 0; y < 100; ++y)
+      for (int x = 0; x < 160; ++x) s.pixels[size_t(y) * 160 + x] = field0.pixels[size_t(y + 100) * 320 + x + 120];
+    const auto digits = Digits();
+    int x = 2;
+    for (const Image& d : digits) s.Draw(d, x, 2), x += d.width;
+    const auto blood = BloodMarks();
+    for (int k = 0; k < 6; ++k) s.Draw(blood[k], 2 + (k % 3) * 52, 24 + (k / 3) * 30);
+    s.Draw(ChargeIcon(), 130, 60);
+    s.Draw(RenderText(TextFont(), "2x", 17), 129, 85);
+    s.Draw(CursorHammer(), 60, 52);
+    Save(s, out / "small.png", 4);
   }
   return 0;
 }
