@@ -70,6 +70,24 @@ TEST(ArtGeometry, EveryRatStandsInItsHoleInAllNineHoles) {
   }
 }
 
+TEST(ArtGeometry, RatsRiseOutOfTheHoleAndFlattenUnderTheHammer) {
+  for (int kind = 0; kind < kRatKinds; ++kind) {
+    const SpriteSet rats = RatPictures(kind);
+    // The rat itself, without the stars that circle a squashed one.
+    auto body = [](uint8_t c) { return !pal::kYellow.Holds(c) && c != pal::kWhite; };
+    auto box = [&](int k) { return DrawnBox(rats.pictures[k], rats.offsets[k].x, rats.offsets[k].y, body); };
+    for (int k = 0; k < 4; ++k) EXPECT_GT(box(k).y1, box(k + 1).y1) << "kind " << kind << " rises in picture " << k + 1;
+    for (int k = 15; k < 18; ++k) {
+      EXPECT_GE(box(k).y2 - box(k).y1, box(k + 1).y2 - box(k + 1).y1) << "kind " << kind << " picture " << k + 1;
+      EXPECT_LT(box(k).y2 - box(k).y1, box(14).y2 - box(14).y1) << "squashed lower than standing";
+    }
+  }
+  // The three kinds differ in their fur.
+  auto furOf = [](const SpriteSet& s) { return s.pictures[5].pixels; };
+  EXPECT_NE(furOf(RatPictures(0)), furOf(RatPictures(1)));
+  EXPECT_NE(furOf(RatPictures(1)), furOf(RatPictures(2)));
+}
+
 TEST(ArtGeometry, TheHammerLandsOnEveryHole) {
   const std::vector<Image> swing = HammerSwing();
   ASSERT_EQ(swing.size(), 5u);

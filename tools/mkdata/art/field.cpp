@@ -125,6 +125,22 @@ void DrawTulip(Canvas& c, float x, float y, int frame) {
   c.Set(int(hx - 1), int(hy - 2), pal::kBlood.Step(31));
 }
 
+// A butterfly over the meadow, beating its wings once over the four
+// pictures: open, half, closed, half.
+void DrawButterfly(Canvas& c, float x, float y, int frame) {
+  const float open[4] = {1.0f, 0.55f, 0.15f, 0.55f};
+  const float w = open[frame % 4];
+  const float bob = frame % 4 == 2 ? -1.0f : 0.0f;
+  for (int side : {-1, 1}) {
+    const float s = float(side);
+    c.ShadeEllipse(x + s * (1.0f + 2.6f * w), y - 1.5f + bob, 0.6f + 2.4f * w, 2.4f, pal::kBlue, 0.45f, 1.0f);
+    c.ShadeEllipse(x + s * (1.0f + 1.8f * w), y + 1.5f + bob, 0.5f + 1.6f * w, 1.6f, pal::kCheese, 0.5f, 1.0f);
+  }
+  c.Line(x, y - 2 + bob, x, y + 2 + bob, pal::kInk);
+  c.Set(int(x) - 1, int(y - 3 + bob), pal::kInk);
+  c.Set(int(x) + 1, int(y - 3 + bob), pal::kInk);
+}
+
 }  // namespace
 
 void DrawHole(Canvas& c, int hole) {
@@ -181,6 +197,7 @@ void DrawFieldBase(Canvas& c, int frame) {
   }
   DrawTulip(c, 300, 150, frame);
   DrawTulip(c, 22, 104, frame + 1);
+  DrawButterfly(c, 36.5f, 86.5f, frame);
   for (int h = 0; h < kHoles; ++h) DrawHole(c, h);
 }
 

@@ -69,7 +69,7 @@ Font TitleFont() {
     if (!g) continue;
     // Rows 0-3 of the doubled letter carry the dots, 4-17 the capital,
     // 18-19 the descenders of , ; _ and ß.
-    StoreGlyph(font, code, Embolden(ScaleTwice(*g)));
+    StoreGlyph(font, code, EmboldenDown(Embolden(ScaleTwice(*g))));
   }
   return font;
 }

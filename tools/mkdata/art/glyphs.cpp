@@ -46,11 +46,13 @@ Bitmap ScaleTwice(const Bitmap& b) {
     for (int x = 0; x < b.width; ++x) {
       const bool p = b.At(x, y), a = b.At(x, y - 1), r = b.At(x + 1, y), l = b.At(x - 1, y),
                  d = b.At(x, y + 1);
-      bool e[4] = {p, p, p, p};  // top-left, top-right, bottom-left, bottom-right
-      if (l == a && l != d && a != r) e[0] = a;
-      if (a == r && a != l && r != d) e[1] = r;
-      if (d == l && d != r && l != a) e[2] = l;
-      if (r == d && r != a && d != l) e[3] = d;
+      // top-left, top-right, bottom-left, bottom-right; a quarter is only
+      // ever filled, never cut, so square corners stay square.
+      bool e[4] = {p, p, p, p};
+      if (l == a && l != d && a != r) e[0] = e[0] || a;
+      if (a == r && a != l && r != d) e[1] = e[1] || r;
+      if (d == l && d != r && l != a) e[2] = e[2] || l;
+      if (r == d && r != a && d != l) e[3] = e[3] || d;
       for (int k = 0; k < 4; ++k)
         out.bits[size_t(2 * y + k / 2) * out.width + 2 * x + k % 2] = e[k] ? 1 : 0;
     }
@@ -64,6 +66,14 @@ Bitmap Embolden(const Bitmap& b) {
   for (int y = 0; y < b.height; ++y)
     for (int x = 0; x < out.width; ++x)
       out.bits[size_t(y) * out.width + x] = (b.At(x, y) || b.At(x - 1, y)) ? 1 : 0;
+  return out;
+}
+
+Bitmap EmboldenDown(const Bitmap& b) {
+  Bitmap out = b;
+  for (int y = 0; y < b.height; ++y)
+    for (int x = 0; x < b.width; ++x)
+      if (b.At(x, y - 1)) out.bits[size_t(y) * out.width + x] = 1;
   return out;
 }
 

@@ -18,11 +18,14 @@ struct Bitmap {
 
 // The 5 x 8 letter of a code page 437 code, if one was drawn.
 std::optional<Bitmap> BaseGlyph(uint8_t code);
-// Twice the size with diagonal steps rounded off (each pixel becomes four,
-// corners filled from the neighbours where two edges meet).
+// Twice the size with diagonal steps smoothed (each pixel becomes four; an
+// empty quarter between two set neighbours is filled, so a diagonal runs as
+// a smooth stroke and square corners stay square).
 Bitmap ScaleTwice(const Bitmap& b);
 // Strokes one pixel wider to the right.
 Bitmap Embolden(const Bitmap& b);
+// Strokes one pixel thicker downwards (the height stays).
+Bitmap EmboldenDown(const Bitmap& b);
 // The bitmap placed at (dx, dy) in a larger one of the given size.
 Bitmap Place(const Bitmap& b, int width, int height, int dx, int dy);
 

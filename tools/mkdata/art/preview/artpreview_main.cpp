@@ -2,7 +2,9 @@
 // game draws them (sprites with colour 0 transparent, rats at offset +
 // ratOrigins + 1, the hammer at hammerPositions - (160, 100), the scythe at
 // (0, 0)) and writes PNG files to look at.
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -146,6 +148,63 @@ int main(int argc, char** argv) {
     s.Draw(RenderText(text, "BEN\x99TIGT: 75% \x9A" "BUNG MACHT DEN MEISTER", 17), 40, 110);
     s.Draw(TitleLogo(), 60, 130);
     Save(s, out / "fonts.png", scale);
+  }
+  // The option menu as the game lays it out (without the turn): the six
+  // words centred in a column, the second one selected at 110 %.
+  {
+    const auto tiles = OptionTiles();
+    Screen s(320, 200);
+    for (int y = 0; y < 200; ++y)
+      for (int x = 0; x < 320; ++x) s.pixels[size_t(y) * 320 + x] = tiles[3].pixels[size_t((y + 28) % 256) * 256 + (x + 96) % 256];
+    const auto font = TitleFont();
+    const char* words[6] = {"START", "GESCHWINDIGKEIT", "ANZAHL RATTEN", "MIN.PLATTHAUEN", "SOUNDEFFEKTE", "BEENDEN"};
+    int total = 0;
+    for (int w = 0; w < 6; ++w) total += font.height + 2 + 7;
+    int y = (200 - total) / 2;
+    const int zoom[6] = {87, 110, 87, 74, 61, 48};
+    for (int w = 0; w < 6; ++w) {
+      const Image pic = RenderText(font, words[w], pal::kMenuText, pal::kMenuShadow);
+      const int zw = pic.width * zoom[w] / 100, zh = pic.height * zoom[w] / 100;
+      Image scaled;
+      scaled.width = uint16_t(zw), scaled.height = uint16_t(zh);
+      for (int j = 0; j < zh; ++j)
+        for (int i = 0; i < zw; ++i) scaled.pixels.push_back(pic.pixels[size_t(j * 100 / zoom[w]) * pic.width + i * 100 / zoom[w]]);
+      const int top = y, bottom = y + font.height + 2 + 7 - 1;
+      s.Draw(scaled, (320 - zw) / 2, top + (bottom - top - zh) / 2);
+      y += font.height + 2 + 7;
+    }
+    Save(s, out / "menu.png", scale);
+  }
+  // The red tint of the time bar and of the result screen, as the game's
+  // shade table (100, 12, 12) makes it: nearest colour by the largest
+  // component difference, lowest index first.
+  {
+    const auto& pal = GamePalette();
+    auto nearest = [&](int r, int g, int b) {
+      int best = 0, bestD = 64;
+      for (int i = 0; i < 256; ++i) {
+        const int d = std::max({std::abs(r - pal[3 * i]), std::abs(g - pal[3 * i + 1]), std::abs(b - pal[3 * i + 2])});
+        if (d < bestD) bestD = d, best = i;
+      }
+      return uint8_t(best);
+    };
+    uint8_t shade[256];
+    for (int p = 0; p < 256; ++p) shade[p] = nearest(pal[3 * p], pal[3 * p + 1] * 12 / 100, pal[3 * p + 2] * 12 / 100);
+    for (int tinted = 0; tinted < 2; ++tinted) {
+      Screen s(320, 200);
+      s.Draw(field[1], 0, 0, false);
+      for (int h = 0; h < 9; ++h) drawRat(s, h, h % 3, 6 + h);
+      s.Draw(ScytheMan()[7], 0, 0);
+      const int x2 = tinted ? 319 : 200, y2 = tinted ? 199 : 12, x1 = tinted ? 0 : 2, y1 = tinted ? 0 : 2;
+      for (int y = y1; y <= y2; ++y)
+        for (int x = x1; x <= x2; ++x) s.pixels[size_t(y) * 320 + x] = shade[s.pixels[size_t(y) * 320 + x]];
+      if (tinted) {
+        s.Draw(RenderText(TitleFont(), "GEWONNEN!", 0), 160 - 9 * 13 / 2 + 1, 26);
+        s.Draw(RenderText(TitleFont(), "GEWONNEN!", 17), 160 - 9 * 13 / 2, 25);
+        s.Draw(RenderText(TextFont(), "RATTEN INSGESAMT: 42", 17), 100, 70);
+      }
+      Save(s, out / (tinted ? "tint_result.png" : "tint_timebar.png"), scale);
+    }
   }
   // The small pictures close up: digits, blood levels on hole 4, the charge
   // icon with its count, the cursor hammer.
