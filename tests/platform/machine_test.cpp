@@ -44,6 +44,19 @@ TEST(MachineDescription, KeysChangeOnlyWhatTheyName) {
   EXPECT_EQ(none.convBytes, defaults.convBytes);
 }
 
+TEST(MachineDescription, DiskFaultsAddUp) {
+  MachineConfig m = Parse("fault=read:1000:klopf.lib,fault=full:0,fault=vanish:0:AUA1.VOC,fault=write:9");
+  ASSERT_EQ(m.fileFaults.size(), 4u);
+  EXPECT_EQ(m.fileFaults[0].kind, FileFault::Kind::kRead);
+  EXPECT_EQ(m.fileFaults[0].afterBytes, 1000u);
+  EXPECT_EQ(m.fileFaults[0].fileName, "klopf.lib");
+  EXPECT_EQ(m.fileFaults[1].kind, FileFault::Kind::kFull);
+  EXPECT_EQ(m.fileFaults[1].fileName, "");
+  EXPECT_EQ(m.fileFaults[2].kind, FileFault::Kind::kVanish);
+  EXPECT_EQ(m.fileFaults[3].kind, FileFault::Kind::kWrite);
+  EXPECT_EQ(m.fileFaults[3].afterBytes, 9u);
+}
+
 TEST(MachineDescription, ConvIsTheLargestBlockAProgramFinds) {
   // Up to the most the arena below the video memory holds, every value is
   // exactly the largest free block; beyond it the value is refused.
@@ -77,6 +90,11 @@ TEST(MachineDescription, MalformedTextsNameWhatIsWrong) {
       {"sb=220:16:1", "bad value '220:16:1' for sb"},
       {"sb=220:5:4", "bad value '220:5:4' for sb"},
       {"sb=2g0:5:1", "bad value '2g0:5:1' for sb"},
+      {"fault=read", "bad value 'read' for fault"},
+      {"fault=burn:1", "bad value 'burn:1' for fault"},
+      {"fault=read:x", "bad value 'read:x' for fault"},
+      {"fault=read:1:", "bad value 'read:1:' for fault"},
+      {"fault=read:1:a:b", "bad value 'read:1:a:b' for fault"},
   };
   for (const auto& [text, reason] : cases) {
     std::string error;

@@ -16,9 +16,10 @@ const std::string kDefaultBytes("\x3F\x46\x00\x04\x00\x4B\x00\x00\x00", 9);
 const char* kNotFound = "   Konfigurationsdatei nicht gefunden. Verwende Standardeinstellungen.";
 
 struct Fixture {
+  explicit Fixture(platform::MachineConfig machine = {}) : board(testing::MakeBoard(machine, dir.str(), {}, &host)) {}
   testing::TempDir dir;
   testing::RecordingHost host;
-  std::unique_ptr<platform::Board> board = testing::MakeBoard({}, dir.str(), {}, &host);
+  std::unique_ptr<platform::Board> board;
   SettingsFile file{*board};
 };
 
@@ -95,6 +96,29 @@ TEST(Settings, AFileThatCannotBeCreatedReportsTheWriteError) {
   std::filesystem::create_directory(f.dir.path() / "knuffix.cfg");
   f.file.SaveSettings(Settings{});
   EXPECT_EQ(f.host.Lines().back(), "   Konnte knuffix.cfg nicht sichern. Schreibfehler.");
+}
+
+TEST(Settings, AWriteThatFailsHalfWayLeavesTheOldFileWhole) {
+  using Fault = platform::FileFault;
+  const std::string old("\x0A\x28\x00\x0C\x00\x55\x00\x00\x00", 9);
+  for (Fault fault : {Fault{Fault::Kind::kFull, 4, ""}, Fault{Fault::Kind::kWrite, 0, ""}}) {
+    platform::MachineConfig machine;
+    machine.fileFaults = {fault};
+    Fixture f(machine);
+    f.dir.Write("knuffix.cfg", old);
+    f.file.SaveSettings(Settings{});
+    EXPECT_EQ(f.host.Lines().back(), "   Konnte knuffix.cfg nicht sichern. Schreibfehler.");
+    EXPECT_EQ(f.dir.Read("knuffix.cfg"), old);
+    EXPECT_FALSE(std::filesystem::exists(f.dir.path() / "knuffix.new"));
+  }
+}
+
+TEST(Settings, SavingReplacesAFileOfAnotherCase) {
+  Fixture f;
+  f.dir.Write("KNUFFIX.CFG", "old");
+  f.file.SaveSettings(Settings{});
+  EXPECT_EQ(f.dir.Read("KNUFFIX.CFG"), kDefaultBytes);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(f.dir.path()), {}), 1);
 }
 
 }  // namespace

@@ -45,6 +45,29 @@ bool ParseFlag(const std::string& s, bool& out) {
   return false;
 }
 
+// KIND:N or KIND:N:NAME.
+bool ParseFault(const std::string& s, FileFault& out) {
+  auto parts = Split(s, ':');
+  if (parts.size() < 2 || parts.size() > 3) return false;
+  static const std::pair<const char*, FileFault::Kind> kKinds[] = {
+      {"read", FileFault::Kind::kRead},
+      {"write", FileFault::Kind::kWrite},
+      {"full", FileFault::Kind::kFull},
+      {"vanish", FileFault::Kind::kVanish}};
+  bool known = false;
+  for (const auto& [name, kind] : kKinds) {
+    if (parts[0] == name) {
+      out.kind = kind;
+      known = true;
+    }
+  }
+  if (parts.size() == 3) {
+    if (parts[2].empty()) return false;
+    out.fileName = parts[2];
+  }
+  return known && ParseNumber(parts[1], 10, UINT32_MAX, out.afterBytes);
+}
+
 }  // namespace
 
 std::optional<MachineConfig> ParseMachine(const std::string& text, std::string& error) {
@@ -84,6 +107,10 @@ std::optional<MachineConfig> ParseMachine(const std::string& text, std::string& 
       ok = ParseFlag(value, m.vbe);
     } else if (key == "mono") {
       ok = ParseFlag(value, m.mono);
+    } else if (key == "fault") {
+      FileFault fault;
+      ok = ParseFault(value, fault);
+      m.fileFaults.push_back(fault);
     } else if (key == "sb") {
       if (value == "none") {
         m.soundCard.reset();

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace knuffix::platform {
 
@@ -10,6 +11,21 @@ struct SoundCardConfig {
   uint16_t port = 0x220;
   uint8_t irq = 5;
   uint8_t dma = 1;
+};
+
+// A fault of the disk, for tests of what a program does when its files
+// fail it (`fault=KIND:N[:NAME]` in the description). NAME is a host file
+// name matched without regard to case; without it the fault hits every file.
+struct FileFault {
+  enum class Kind {
+    kRead,    // reading past N bytes of the file is a read fault
+    kWrite,   // writing past N bytes into the file is a write fault
+    kFull,    // the disk holds N more bytes in all; a write past them is a write fault
+    kVanish,  // after N bytes read the file is gone from its folder and reads fail
+  };
+  Kind kind = Kind::kRead;
+  uint32_t afterBytes = 0;
+  std::string fileName;
 };
 
 struct MachineConfig {
@@ -26,6 +42,7 @@ struct MachineConfig {
   bool mixer = true;  // the card has a mixer chip (register 0x22)
   bool vbe = true;    // a VESA BIOS Extension answers
   bool mono = false;  // monochrome display adapter (text at 0xB000)
+  std::vector<FileFault> fileFaults;  // none on a healthy machine
 };
 
 // Parses a `key=value,key=value` description on top of the defaults.

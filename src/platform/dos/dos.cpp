@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 
 #include "platform/board/board.h"
 #include "platform/dos/dos_arena.h"
@@ -30,10 +31,11 @@ std::string_view EnvName(std::string_view entry) { return entry.substr(0, entry.
 }  // namespace
 
 struct Dos::Impl {
-  Impl(const DosSetup& setup, uint32_t convBytes)
+  Impl(const DosSetup& setup, const MachineConfig& machine)
       : drives(setup.drives, setup.hostCwd),
+        files(machine.fileFaults),
         environment(setup.environment),
-        arena(uint32_t(kArenaSegment) * 16, ArenaBytes(convBytes)),
+        arena(uint32_t(kArenaSegment) * 16, ArenaBytes(machine.convBytes)),
         dataSegment(kDataSegment, kDataSegmentSize) {}
 
   // Resolution for file calls: an unknown drive is a path not found.
@@ -54,7 +56,7 @@ struct Dos::Impl {
 Dos::Dos(Board& board, DosSetup setup)
     : board_(board),
       params_(setup.params),
-      impl_(std::make_unique<Impl>(setup, board.Machine().convBytes)) {}
+      impl_(std::make_unique<Impl>(setup, board.Machine())) {}
 
 Dos::~Dos() = default;
 
@@ -173,6 +175,17 @@ uint16_t Dos::Delete(std::string_view name) {
   if (n.isDirectory) return doserr::kAccessDenied;
   if (::unlink(n.hostPath.c_str()) == 0) return doserr::kOk;
   return errno == ENOENT ? doserr::kFileNotFound : doserr::kAccessDenied;
+}
+
+uint16_t Dos::Rename(std::string_view from, std::string_view to) {
+  DosName source, target;
+  if (uint16_t err = impl_->ResolveFile(from, source)) return err;
+  if (!source.exists) return doserr::kFileNotFound;
+  if (source.isDirectory) return doserr::kAccessDenied;
+  if (uint16_t err = impl_->ResolveFile(to, target)) return err;
+  if (target.isDirectory || target.components.empty()) return doserr::kAccessDenied;
+  if (::rename(source.hostPath.c_str(), target.hostPath.c_str()) == 0) return doserr::kOk;
+  return errno == ENOENT ? doserr::kPathNotFound : doserr::kAccessDenied;
 }
 
 bool Dos::Exists(std::string_view name) const {

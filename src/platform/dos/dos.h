@@ -94,6 +94,10 @@ class Dos {
   uint16_t FileSize(uint16_t handle, uint32_t& size);
   uint16_t Close(uint16_t handle);
   uint16_t Delete(std::string_view name);
+  // Renames a file within its folder's drive. Unlike DOS, a file standing
+  // under the new name is replaced, in one step: a program that writes a
+  // new file and renames it over the old one never leaves half a file.
+  uint16_t Rename(std::string_view from, std::string_view to);
   bool Exists(std::string_view name) const;  // a file; a folder is none
 
   // --- Environment and command line ----------------------------------

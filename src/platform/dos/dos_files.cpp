@@ -63,6 +63,7 @@ uint16_t FileTable::Open(const std::string& hostPath, OpenMode mode, bool create
     return doserr::kAccessDenied;
   }
   files_[slot] = OpenFile{fd, canRead, canWrite};
+  faults_.Opened(slot, hostPath);
   handle = uint16_t(kFirstHandle + slot);
   return doserr::kOk;
 }
@@ -72,15 +73,19 @@ uint16_t FileTable::Read(uint16_t handle, void* dst, uint32_t count, uint32_t& d
   OpenFile* f = Find(handle);
   if (!f) return doserr::kInvalidHandle;
   if (!f->canRead) return doserr::kAccessDenied;
+  const size_t slot = handle - kFirstHandle;
+  bool fails = false;
+  const uint32_t allowed = faults_.ReadAllowance(slot, count, fails);
   auto* out = static_cast<uint8_t*>(dst);
-  while (done < count) {
-    ssize_t n = ::read(f->fd, out + done, count - done);
+  while (done < allowed) {
+    ssize_t n = ::read(f->fd, out + done, allowed - done);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return doserr::kReadFault;
     if (n == 0) break;  // end of file: fewer bytes, no error
     done += uint32_t(n);
   }
-  return doserr::kOk;
+  faults_.Moved(slot, done, false);
+  return fails && done == allowed ? doserr::kReadFault : doserr::kOk;
 }
 
 uint16_t FileTable::Write(uint16_t handle, const void* src, uint32_t count, uint32_t& done) {
@@ -88,14 +93,22 @@ uint16_t FileTable::Write(uint16_t handle, const void* src, uint32_t count, uint
   OpenFile* f = Find(handle);
   if (!f) return doserr::kInvalidHandle;
   if (!f->canWrite) return doserr::kAccessDenied;
+  const size_t slot = handle - kFirstHandle;
+  bool fails = false;
+  const uint32_t allowed = faults_.WriteAllowance(slot, count, fails);
   const auto* in = static_cast<const uint8_t*>(src);
-  while (done < count) {
-    ssize_t n = ::write(f->fd, in + done, count - done);
+  uint16_t result = fails ? doserr::kWriteFault : doserr::kOk;
+  while (done < allowed) {
+    ssize_t n = ::write(f->fd, in + done, allowed - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return doserr::kWriteFault;
+    if (n <= 0) {
+      result = doserr::kWriteFault;
+      break;
+    }
     done += uint32_t(n);
   }
-  return doserr::kOk;
+  faults_.Moved(slot, done, true);
+  return result;
 }
 
 uint16_t FileTable::Seek(uint16_t handle, int64_t offset, SeekOrigin origin, uint32_t& position) {

@@ -4,6 +4,9 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "platform/dos/dos_faults.h"
 
 namespace knuffix::platform {
 
@@ -15,7 +18,7 @@ class FileTable {
   static constexpr uint16_t kFirstHandle = 5;
   static constexpr size_t kMaxOpen = 20;
 
-  FileTable() = default;
+  explicit FileTable(std::vector<FileFault> faults = {}) : faults_(std::move(faults)) {}
   ~FileTable();
   FileTable(const FileTable&) = delete;
   FileTable& operator=(const FileTable&) = delete;
@@ -39,6 +42,7 @@ class FileTable {
   OpenFile* Find(uint16_t handle);
 
   std::array<OpenFile, kMaxOpen> files_{};
+  FaultSwitch faults_;
 };
 
 }  // namespace knuffix::platform
