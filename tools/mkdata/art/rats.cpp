@@ -162,6 +162,22 @@ Canvas DrawRat(int kind, const Pose& p) {
   return c;
 }
 
+// The square canvas turned clockwise by k quarter turns about its middle.
+Canvas QuarterTurns(const Canvas& src, int k) {
+  const int n = src.Width();
+  Canvas out(n, n);
+  for (int y = 0; y < n; ++y)
+    for (int x = 0; x < n; ++x) {
+      int sx = x, sy = y;
+      for (int t = 0; t < k % 4; ++t) {
+        const int nx = sy, ny = n - 1 - sx;  // one turn back
+        sx = nx, sy = ny;
+      }
+      out.Set(x, y, src.Get(sx, sy));
+    }
+  return out;
+}
+
 SpriteSet Collect(const std::vector<Canvas>& frames) {
   SpriteSet set;
   for (const Canvas& c : frames) {
@@ -237,15 +253,17 @@ SpriteSet BeheadingPictures(int kind) {
   deadHead.Outline(DarkOutline);
 
   struct Step {
-    float lift, dx, angle, bodySink;
+    float lift, dx;
+    int quarterTurns;  // the head spins in quarter turns: no thin line breaks up
+    float bodySink;
     bool slash, stump, dead;
   };
   const Step steps[10] = {
-      {0, 0, 0, 0, false, false, false},       {0, 0, 0, 0, true, false, false},
-      {5, 1, 0.15f, 0, false, true, false},    {14, 3, 0.8f, 0, false, true, false},
-      {21, 6, 1.9f, 1, false, true, true},     {23, 9, 3.0f, 3, false, true, true},
-      {19, 12, 4.1f, 6, false, true, true},    {10, 15, 5.2f, 10, false, true, true},
-      {0, 19, 6.28f + 3.14f, 16, false, true, true}, {0, 19, 6.28f + 3.14f, 30, false, true, true}};
+      {0, 0, 0, 0, false, false, false},   {0, 0, 0, 0, true, false, false},
+      {5, 1, 0, 0, false, true, false},    {14, 3, 1, 0, false, true, false},
+      {21, 6, 2, 1, false, true, true},    {23, 9, 3, 3, false, true, true},
+      {19, 12, 0, 6, false, true, true},   {10, 15, 1, 10, false, true, true},
+      {0, 19, 2, 16, false, true, true},   {0, 19, 2, 30, false, true, true}};
   const float neckY = kBodyY - 11.0f;
   for (const Step& s : steps) {
     Canvas c(kScreenWidth, kScreenHeight);
@@ -269,7 +287,8 @@ SpriteSet BeheadingPictures(int kind) {
         c.FillEllipse(kBodyX - 4 + float(k) * 4, neckY - 4 - s.lift * (0.3f + 0.2f * float(k)), 1.2f, 1.6f,
                       pal::kBlood.Step(26));
     }
-    c.BlitRotated(s.dead ? deadHead : head, {20, 22}, at, s.angle);
+    const Canvas turned = QuarterTurns(s.dead ? deadHead : head, s.quarterTurns);
+    c.Blit(turned, int(std::lround(at.x)) - 20, int(std::lround(at.y)) - 22);
     if (s.slash) {
       c.ThickLine(kBodyX - 16, neckY + 1, kBodyX + 16, neckY - 2, 1.6f, pal::kSpark.Step(7));
       c.Line(kBodyX - 20, neckY + 2, kBodyX - 14, neckY + 1.5f, pal::kSpark.Step(4));
