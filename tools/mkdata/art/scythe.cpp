@@ -184,6 +184,19 @@ void DrawReaper(Canvas& c, float rise, Vec2 hands, int frame) {
     for (int px = int(x) - 30; px <= int(x) + 34; ++px) c.Set(px, int(kGround) + 2, c.Get(px, int(kGround) + 2) ? c.Get(px, int(kGround) + 2) : pal::kGrass.Step(2));
 }
 
+// Puffs of earth where he comes out of the ground, spreading and thinning
+// over the first pictures.
+void DrawDust(Canvas& c, int picture) {
+  const float spread = 1.0f + 0.5f * float(picture);
+  for (int k = -3; k <= 3; ++k) {
+    if (picture == 2 && (k % 2) == 0) continue;
+    const float x = kReaperX + 2 + float(k) * 11.0f * spread, y = kGround - 1 - std::abs(float(k)) * 1.5f;
+    const float r = 4.5f - std::abs(float(k)) * 0.5f;
+    c.ShadeEllipse(x, y, r * 1.3f, r * 0.9f, pal::kEarth, 0.45f, 1.0f);
+  }
+  c.Outline(DarkOutline);
+}
+
 // The snath from the hands to the blade's heel.
 void DrawSnath(Canvas& c, Vec2 hands, Vec2 heel) {
   c.ThickLine(hands.x, hands.y, heel.x, heel.y, 3.2f, pal::kWood.Step(2));
@@ -212,6 +225,7 @@ std::vector<Image> ScytheMan() {
       blade = RaisedBlade({150, 182}, 0.1f, 60);
     }
     DrawReaper(c, rise[k], hands[k], k);
+    if (k <= 2) DrawDust(c, k);
     if (k >= 2) {
       DrawSnath(c, hands[k], blade.edge.front());
       if (k >= 5 && k <= 8) DrawStreaks(c, previous, blade);
