@@ -46,9 +46,13 @@ for program in $build/tests/fuzz/fuzz_*; do
   mkdir -p "$corpus"
   [ -d tests/fuzz/corpus/$name ] && cp -n tests/fuzz/corpus/$name/* "$corpus"/ 2>/dev/null || true
   while read -r f; do [ -n "$f" ] && cp -n "$f" "$corpus/seed-$(basename "$f")"; done < <(seeds_for "$name")
-  "$program" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 -max_len=262144 \
-    -print_final_stats=1 -artifact_prefix=$build/findings/$name- "$corpus" \
-    >$build/findings/$name.log 2>&1 &
+  # The processor time of each target goes to NAME.cpu (user and system seconds).
+  (
+    TIMEFORMAT='%U %S'
+    time "$program" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 -max_len=262144 \
+      -print_final_stats=1 -artifact_prefix=$build/findings/$name- "$corpus" \
+      >$build/findings/$name.log 2>&1
+  ) 2>$build/findings/$name.cpu &
   pids+=($!) names+=("$name")
 done
 
@@ -59,7 +63,8 @@ for i in "${!pids[@]}"; do
   log=$build/findings/$name.log
   execs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || echo 0)
   cov=$(grep -o 'cov: [0-9]*' "$log" | tail -1 | grep -o '[0-9]*' || echo 0)
-  printf '%-10s %-8s %10s execs  cov %s\n' "$name" "$status" "$execs" "$cov"
+  cpu=$(awk '{ printf "%.0f", $1 + $2 }' $build/findings/$name.cpu 2>/dev/null || echo 0)
+  printf '%-10s %-8s %6s s cpu %12s execs  cov %s\n' "$name" "$status" "$cpu" "$execs" "$cov"
   [ $status = ok ] || tail -30 "$log"
 done
 exit $failed
