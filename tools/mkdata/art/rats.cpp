@@ -39,6 +39,7 @@ struct Pose {
   bool tongue = false;
   bool stars = false;
   bool whiskersShown = true;  // thin lines break up when a head is turned
+  int tail = -1;              // the tail over the rim in this wag phase, -1: hidden
 };
 
 // Where the rat's body sits when fully risen (centre of the opening above
@@ -148,6 +149,18 @@ void DrawPaws(Canvas& c, const Fur& fur, float dx) {
   }
 }
 
+// The tail, curling out of the hole over the right-hand rim and wagging.
+void DrawTail(Canvas& c, int phase) {
+  const float wag = std::sin(float(phase) * kPi / 5) * 2.0f;
+  Vec2 prev{kOpeningCentre.x + 8.0f, LipY(kOpeningCentre.x + 8.0f) - 1.5f};
+  for (int i = 1; i <= 8; ++i) {
+    const float t = float(i) / 8.0f;
+    const Vec2 p{kOpeningCentre.x + 9.0f + 9.5f * t, LipY(kOpeningCentre.x + 8.0f) - 1.0f - 9.0f * t * t + wag * t * t};
+    c.ThickLine(prev.x, prev.y, p.x, p.y, 2.4f - t, pal::kPink.Step(5));
+    prev = p;
+  }
+}
+
 Canvas DrawRat(int kind, const Pose& p) {
   const Fur fur = FurOf(kind);
   Canvas c(kScreenWidth, kScreenHeight);
@@ -157,6 +170,12 @@ Canvas DrawRat(int kind, const Pose& p) {
   DrawHead(c, fur, kBodyX + p.turn * 1.5f, hy, p);
   c.Outline(DarkOutline);
   SinkIntoHole(c);
+  if (p.tail >= 0) {
+    Canvas tail(kScreenWidth, kScreenHeight);
+    DrawTail(tail, p.tail);
+    tail.Outline([](uint8_t) { return pal::kPink.Step(0); });
+    c.Blit(tail, 0, 0);
+  }
   if (p.paws) DrawPaws(c, fur, p.turn * 1.0f);
   if (p.stars) DrawStars(c, kBodyX, hy - 6);
   return c;
@@ -217,6 +236,7 @@ SpriteSet RatPictures(int kind) {
     p.whiskers = l.whiskers;
     p.nodUp = l.nod;
     p.paws = true;
+    p.tail = int(frames.size()) - 5;  // one wag over the ten pictures
     frames.push_back(DrawRat(kind, p));
   }
   // Squashed: flatter and wider, crossed-out eyes, stars.
