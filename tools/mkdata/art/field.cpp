@@ -17,22 +17,15 @@ constexpr int kHorizon = 50;  // where the meadow meets the hills
 constexpr float kPi = 3.14159265f;
 
 void DrawBoard(Canvas& c) {
-  // A plank across the top, with the slot of the time bar.
-  for (int y = 0; y <= 14; ++y)
-    for (int x = 0; x < kScreenWidth; ++x) {
-      int shade = 5;
-      if (y == 0) shade = 7;
-      if (y == 14) shade = 1;
-      if (y == 13) shade = 3;
-      // A little grain: long streaks that do not band.
-      if (y > 0 && y < 13 && ((x * 7 + y * 31) % 97) < 9) shade = 4;
-      c.Set(x, y, pal::kWood.Step(shade));
-    }
-  for (int x = 1; x <= 318; ++x) c.Set(x, 1, pal::kWood.Step(1)), c.Set(x, 13, pal::kWood.Step(8));
-  for (int y = 1; y <= 13; ++y) c.Set(1, y, pal::kWood.Step(1)), c.Set(319 - 1 + 0, y, pal::kWood.Step(8));
+  // A plank across the top framing the cream slot of the time bar
+  // (2, 2)-(318, 12): lit from above, the groove dark above and light below.
+  for (int y = 0; y <= 14; ++y) {
+    const int shade = y == 0 ? 7 : (y == 14 ? 1 : (y == 13 ? 8 : (y == 1 ? 1 : 5)));
+    for (int x = 0; x < kScreenWidth; ++x) c.Set(x, y, pal::kWood.Step(shade));
+  }
+  for (int y = 1; y <= 13; ++y) c.Set(1, y, pal::kWood.Step(1)), c.Set(kScreenWidth - 1, y, pal::kWood.Step(8));
   c.FillRect(2, 2, 318, 12, pal::kBone.Step(6));
-  for (int x = 2; x <= 318; ++x) c.Set(x, 2, pal::kBone.Step(4));
-  for (int x = 2; x <= 318; ++x) c.Set(x, 12, pal::kBone.Step(7));
+  for (int x = 2; x <= 318; ++x) c.Set(x, 2, pal::kBone.Step(4)), c.Set(x, 12, pal::kBone.Step(7));
   // Nails at both ends.
   for (int x : {0, 319}) c.Set(x, 7, pal::kSteel.Step(12));
 }
