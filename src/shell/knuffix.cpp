@@ -32,6 +32,7 @@ Knuffix::Knuffix(Board& b)
       archive(b),
       settingsFile(b),
       movie(b),
+      loader(b, flat, graphics, sound, archive, resources),
       game(b, graphics, sound, mouse, timer, movie, resources, settings),
       optionMenu(b, graphics, mouse, timer, sound, game.background, resources, settings, game.field.textColour,
                  startGameFlag) {}
@@ -44,6 +45,7 @@ void Knuffix::RunModuleStartUps() {
   mouse.ProbeTextScreenSize();
   sound.InitSoundModule();  // after the timer, so that at exit its hook runs first
   archive.InitArchiveModule();
+  movie.InitMovieModule();
   detection.InitDetectionModule();
 }
 
@@ -52,7 +54,9 @@ void Knuffix::Main() {
   timer.StartTimer();
   StartUp();
   FlushKeyboard();
-  if (graphicsStarted) RunMenusAndGames();  // both need the graphics screen
+  // A window closed during the start-up or the intro ends the run here,
+  // through the shutdown, as quitting from the menu does.
+  if (graphicsStarted && !board.QuitRequested()) RunMenusAndGames();
   timer.StopTimer();
   ShutDown();
 }
@@ -69,23 +73,109 @@ void Knuffix::WriteBanner() {
 }
 
 void Knuffix::StartUp() {
-  Crt& crt = board.crt;
   WriteBanner();
   commandLine = ParseCommandLine(board);
   if (commandLine.helpRequested) FatalStop({});
   CheckConventionalMemory();
-  crt.WriteLn("Initialisiere Flat-Mode..."_cp);
-  flat.InitFlatMemory(kFlatPoolKb);
-  crt.WriteLn("Lade knuffix.cfg..."_cp);
-  settingsFile.LoadSettings(settings);
-  crt.WriteLn("Suche SoundBlaster-Karte..."_cp);
-  soundEnabled = SelectSoundCard(crt, sound, detection, commandLine.detectFlag, commandLine.noSoundFlag);
-  if (soundEnabled) {
-    sound.SetMasterVolume(settings.volume);
-    sound.SetTimeConstant(kGameTimeConstant);
-    crt.WriteLn("Lade Soundeffekte..."_cp);
-  }
+  StartFlatMemory();
+  LoadConfiguration();
+  ChooseSoundCard();
+  LoadSamples();
+  LoadPictures();
+  SaveTextScreen();
+  StartGraphicsMode();
+  StartMouse();
+  SetUpColours();
+  PlayIntro();
   StartGamePlay();
+}
+
+void Knuffix::StartFlatMemory() {
+  board.crt.WriteLn("Initialisiere Flat-Mode..."_cp);
+  flat.InitFlatMemory(kFlatPoolKb);
+}
+
+void Knuffix::LoadConfiguration() {
+  board.crt.WriteLn("Lade knuffix.cfg..."_cp);
+  settingsFile.LoadSettings(settings);
+}
+
+void Knuffix::ChooseSoundCard() {
+  board.crt.WriteLn("Suche SoundBlaster-Karte..."_cp);
+  soundEnabled = SelectSoundCard(board.crt, sound, detection, commandLine.detectFlag, commandLine.noSoundFlag);
+}
+
+void Knuffix::LoadSamples() {
+  // Without the card no sample file is even opened.
+  if (!soundEnabled) return;
+  sound.SetMasterVolume(settings.volume);
+  sound.SetTimeConstant(kGameTimeConstant);
+  board.crt.WriteLn("Lade Soundeffekte..."_cp);
+  loader.LoadSoundEffects();
+}
+
+void Knuffix::LoadPictures() {
+  board.crt.WriteLn("Lade Grafiken..."_cp);
+  if (board.dos.LargestFreeBlock() < graphics::Graphics::kScratchSize)
+    FatalStop({"Nicht genügend Konventioneller Speicher."_cp});
+  // The pictures are read through scratchBuffer; SetGraphMode takes it anew.
+  graphics.scratchBuffer = board.dos.GetMem(graphics::Graphics::kScratchSize);
+  graphics.graphError = 0;
+  loader.LoadGraphics();
+  board.dos.FreeMem(graphics.scratchBuffer);
+  graphics.scratchBuffer = {};
+}
+
+void Knuffix::SaveTextScreen() {
+  board.crt.WriteLn("Starte Knuffix..."_cp);
+  FindTextScreenSegment();
+  savedCursorColumn = uint16_t(board.crt.WhereX());
+  savedCursorRow = uint16_t(board.crt.WhereY());
+  board.mem.ReadBlock(uint32_t(textScreenSegment) * 16, savedTextScreen.data(), savedTextScreen.size());
+  textScreenSaved = true;
+}
+
+void Knuffix::StartGraphicsMode() {
+  graphics.SetGraphMode(0x13);
+  graphicsStarted = true;
+  if (graphics.graphError != 0) FatalStop({graphics.GraphErrorText(graphics.TakeGraphError())});
+}
+
+void Knuffix::StartMouse() {
+  mouse.ResetMouse();
+  if (mouse.mouseMissing) {
+    // The text screen is not put back and the settings are not saved.
+    flat.ShutdownFlatMemory();
+    graphics.CloseGraph();
+    board.crt.WriteLn("Um Knuffix spielen zu können, wird eine Microsoft-Kompatible Maus benötigt!"_cp);
+    board.Halt(0);
+  }
+  mouse.SetMouseRange(0, graphics.maxX, 0, graphics.maxY);
+}
+
+void Knuffix::SetUpColours() {
+  graphics.SetPalette();  // the palette of the loaded pictures
+  graphics.BuildShadeTable(100, 12, 12);
+  game.field.textColour = graphics.FindNearestColor(64, 64, 64);
+}
+
+void Knuffix::PlayIntro() {
+  sound.PlaySample(resources.samples[kLache2], 0, sound::Sound::kMaxVolume, sound::Sound::kAnyChannel, false);
+  timer.ResetTicks();
+  timer.WaitTicks(kLaughTicks);
+  movie.OpenMovie("MOVIE\\intro.vd2", movie::MoviePlayer::kVgaMemory, 320, 0, kIntroY);
+  timer.ResetTicks();
+  uint8_t lastKey = 0;
+  // Esc ends the intro after the frame on the screen; a closed window at once.
+  while (!movie.movieEnded && lastKey != kEsc && !board.QuitRequested()) {
+    timer.WaitTicks(kIntroFrameTicks);
+    timer.ResetTicks();
+    movie.ShowNextFrame();
+    if (board.crt.KeyPressed()) lastKey = board.crt.ReadKey();
+  }
+  movie.CloseMovie();
+  graphics.ClearFrame(0);
+  graphics.ShowFrame();
 }
 
 void Knuffix::StartGamePlay() {

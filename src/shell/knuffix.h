@@ -17,6 +17,7 @@
 #include "play/option_menu.h"
 #include "shell/command_line.h"
 #include "shell/resources.h"
+#include "shell/resources_loader.h"
 #include "shell/settings.h"
 #include "sound/detection.h"
 #include "sound/sound.h"
@@ -28,6 +29,10 @@ class Knuffix {
   static constexpr uint16_t kFlatPoolKb = 5500;
   static constexpr uint32_t kMinConventionalBytes = 131072;
   static constexpr uint8_t kGameTimeConstant = 211;  // 1,000,000 / (256 - 211) = 22,222 Hz
+  static constexpr uint16_t kLaughTicks = 1000;       // from the intro's laugh to its first frame
+  static constexpr uint16_t kIntroFrameTicks = 60;    // about 30 frames a second
+  static constexpr int16_t kIntroY = 20;
+  static constexpr uint8_t kEsc = 27;
 
   explicit Knuffix(platform::Board& board);
 
@@ -40,6 +45,7 @@ class Knuffix {
   void CheckConventionalMemory();
   void FindTextScreenSegment();
   void FlushKeyboard();
+  void PlayIntro();
   // The option menu, and a game whenever it returns with START, until it
   // returns quit or the window is closed.
   void RunMenusAndGames();
@@ -56,6 +62,7 @@ class Knuffix {
   SettingsFile settingsFile;
   movie::MoviePlayer movie;
   Resources resources;
+  ResourceLoader loader;
   play::Game game;
   play::OptionMenu optionMenu;
 
@@ -76,9 +83,19 @@ class Knuffix {
 
  private:
   void RunModuleStartUps();
+  // The start-up's steps, in their order.
+  void WriteBanner();
+  void StartFlatMemory();
+  void LoadConfiguration();
+  void ChooseSoundCard();
+  void LoadSamples();
+  void LoadPictures();
+  void SaveTextScreen();
+  void StartGraphicsMode();
+  void StartMouse();
+  void SetUpColours();
   // The last start-up step: the game's state before the first menu.
   void StartGamePlay();
-  void WriteBanner();
   void WriteClosingText();
 };
 

@@ -1,10 +1,12 @@
-// The game's text-mode start-up and shutdown, run as the real program.
+// The game's text-mode start-up and shutdown, run as the real program in a
+// copy of the game tree.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
 
 #include "e2e/run.h"
+#include "e2e/startup_tree.h"
 #include "support/test_board.h"
 
 namespace knuffix::e2e {
@@ -27,6 +29,7 @@ Lines operator+(Lines a, const Lines& b) {
 const Lines kCardFromBlaster = {"Suche SoundBlaster-Karte...", "   SET BLASTER Eintrag gefunden.",
                                 "   Port:220h, IRQ:5, DMA:1", "   Versuche, Soundblaster zu initialisieren...",
                                 "   Erfolgreich!", "Lade Soundeffekte..."};
+const Lines kStarted = {"Lade Grafiken...", "Starte Knuffix..."};
 
 const Lines kClosing = {"Knuffix erfolgreich beendet.",
                         "",
@@ -58,18 +61,19 @@ RunResult Knuffix(const testing::TempDir& dir, std::vector<std::string> args = {
   return Run(KNUFFIX_KNUFFIX_BIN, o);
 }
 
-TEST(KnuffixStartUp, AnEmptyFolderGetsTheDefaultsAndAFreshSettingsFile) {
+TEST(KnuffixStartUp, WithoutSettingsTheDefaultsAndAFreshSettingsFile) {
   testing::TempDir dir;
+  CopyGameData(dir);
   RunResult first = Knuffix(dir);
   EXPECT_EQ(first.exitCode, 0) << first.err;
   EXPECT_EQ(first.Lines(), (Banner() + Lines{"Initialisiere Flat-Mode...", "Lade knuffix.cfg...", kNotFound} +
-                            kCardFromBlaster + kSaved + kClosing));
+                            kCardFromBlaster + kStarted + kSaved + kClosing));
   EXPECT_EQ(dir.Read("knuffix.cfg"), kDefaults);
 
   RunResult second = Knuffix(dir);
   EXPECT_EQ(second.exitCode, 0);
   EXPECT_EQ(second.Lines(), (Banner() + Lines{"Initialisiere Flat-Mode...", "Lade knuffix.cfg..."} +
-                             kCardFromBlaster + kSaved + kClosing));
+                             kCardFromBlaster + kStarted + kSaved + kClosing));
   EXPECT_EQ(dir.Read("knuffix.cfg"), kDefaults);
 }
 
@@ -92,6 +96,7 @@ TEST(KnuffixStartUp, HelpInAnyCaseStopsAfterTheHelpText) {
   // A prefix character makes it an unknown word, which is ignored.
   for (const char* word : {"/help", "-help"}) {
     testing::TempDir dir;
+    CopyGameData(dir);
     RunResult r = Knuffix(dir, {word});
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.Lines().back(), "Danke!") << word;
@@ -119,19 +124,26 @@ TEST(KnuffixStartUp, MachinesThatLackSomethingStopWithTheirMessage) {
       {"xms=5000", Banner() + flat + Lines{"Nicht genügend Speicher.", need, ""}},
       {"conv=100", Banner() + Lines{"Nicht genügend konventioneller Speicher.", "Es fehlen 29 KB Speicher.",
                                     "Entfernen Sie überflüssige TSR-Programme aus den Startdateien."}},
-      {"conv=128", Banner() + flat + Lines{"Lade knuffix.cfg...", kNotFound} + kCardFromBlaster + kSaved + kClosing},
+      {"conv=128",
+       Banner() + flat + Lines{"Lade knuffix.cfg...", kNotFound} + kCardFromBlaster + kStarted + kSaved + kClosing},
+      // Back in text mode without the saved screen or the settings.
+      {"mouse=0", Banner() + flat + Lines{"Lade knuffix.cfg...", kNotFound} + kCardFromBlaster + kStarted +
+                      Lines{"Um Knuffix spielen zu können, wird eine Microsoft-Kompatible Maus benötigt!"}},
   };
   for (const auto& c : cases) {
     testing::TempDir dir;
+    CopyGameData(dir);
     RunResult r = Knuffix(dir, {}, {{"KNUFFIX_MACHINE", c.machine}});
     EXPECT_EQ(r.exitCode, 0) << c.machine;
     EXPECT_EQ(r.Lines(), c.expected) << c.machine;
+    EXPECT_EQ(std::filesystem::exists(dir.path() / "knuffix.cfg"), c.expected.back() == "Danke!") << c.machine;
   }
 }
 
 TEST(KnuffixStartUp, ShortOrUnwritableSettingsFiles) {
   for (const std::string& content : {std::string(), kDefaults.substr(0, 5)}) {
     testing::TempDir dir;
+    CopyGameData(dir);
     dir.Write("knuffix.cfg", content);
     RunResult r = Knuffix(dir);
     EXPECT_EQ(r.Lines()[4], kNotFound) << content.size();
@@ -139,6 +151,7 @@ TEST(KnuffixStartUp, ShortOrUnwritableSettingsFiles) {
   }
   // A folder named knuffix.cfg can be neither read nor replaced, even by root.
   testing::TempDir dir;
+  CopyGameData(dir);
   std::filesystem::create_directory(dir.path() / "knuffix.cfg");
   RunResult r = Knuffix(dir);
   EXPECT_EQ(r.exitCode, 0);
@@ -153,6 +166,7 @@ TEST(KnuffixStartUp, ShortOrUnwritableSettingsFiles) {
 TEST(KnuffixStartUp, AReadOnlyFolderReportsTheWriteError) {
   if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
   testing::TempDir dir;
+  CopyGameData(dir);
   std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
   RunResult r = Knuffix(dir);
   EXPECT_EQ(r.exitCode, 0);
