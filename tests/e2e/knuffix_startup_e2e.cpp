@@ -56,6 +56,7 @@ RunResult Knuffix(const testing::TempDir& dir, std::vector<std::string> args = {
   RunOptions o;
   o.args = std::move(args);
   o.env = std::move(env);
+  o.env["KNUFFIX_INPUT"] = QuitScript();
   o.unset = {"BLASTER"};
   o.cwd = dir.str();
   return Run(KNUFFIX_KNUFFIX_BIN, o);

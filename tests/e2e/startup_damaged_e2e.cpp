@@ -72,6 +72,7 @@ TEST(DamagedTree, EachMissingOrDamagedFileGivesItsLines) {
   RunOptions o;
   o.cwd = dir.str();
   o.args = {"nosound"};
+  o.env["KNUFFIX_INPUT"] = QuitScript();
   RunResult r = e2e::Run(KNUFFIX_KNUFFIX_BIN, o);
   EXPECT_EQ(r.exitCode, 0);
   const Lines lines = r.Lines();

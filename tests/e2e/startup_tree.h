@@ -21,6 +21,13 @@ inline std::string ReadFile(const std::filesystem::path& p) {
 inline uint16_t Le16(const std::string& s, size_t at) { return uint16_t(uint8_t(s[at]) | uint8_t(s[at + 1]) << 8); }
 inline uint32_t Le32(const std::string& s, size_t at) { return Le16(s, at) | uint32_t(Le16(s, at + 2)) << 16; }
 
+// A headless script that closes the window at once: the start-up runs
+// whole, the menu is skipped, the shutdown follows.
+inline std::string QuitScript() {
+  static testing::TempDir scripts;
+  return scripts.Write("quit.txt", "0 quit\n").string();
+}
+
 inline void CopyGameData(const testing::TempDir& dir) {
   namespace fs = std::filesystem;
   for (const char* sub : {"SOUNDS", "GRAPHICS", "MOVIE"})
