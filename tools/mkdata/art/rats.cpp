@@ -17,14 +17,20 @@ enum class Eyes { Open, Closed, Crossed, Wide };
 
 struct Fur {
   Ramp coat;
+  Ramp belly;  // belly and muzzle
+  float bellyLo, bellyHi;
   uint8_t eye, glint, whisker;
 };
 
+// Grey with a pale belly, brown with a cream belly and muzzle, black with
+// a grizzled grey muzzle and red eyes.
 Fur FurOf(int kind) {
   switch (kind) {
-    case 1: return {pal::kFurBrown, pal::kInk, pal::kWhite, pal::kFurBrown.Step(1)};
-    case 2: return {pal::kFurBlack, pal::kBlood.Step(28), pal::kYellow.Step(7), pal::kFurBlack.Step(7)};
-    default: return {pal::kFurGrey, pal::kInk, pal::kWhite, pal::kFurGrey.Step(1)};
+    case 1: return {pal::kFurBrown, pal::kBone, 0.2f, 0.95f, pal::kInk, pal::kWhite, pal::kFurBrown.Step(1)};
+    case 2:
+      return {pal::kFurBlack, pal::kFurGrey, 0.05f, 0.5f, pal::kBlood.Step(28), pal::kYellow.Step(7),
+              pal::kFurBlack.Step(7)};
+    default: return {pal::kFurGrey, pal::kFurGrey, 0.45f, 1.0f, pal::kInk, pal::kWhite, pal::kFurGrey.Step(1)};
   }
 }
 
@@ -62,7 +68,7 @@ void DrawHead(Canvas& c, const Fur& fur, float hx, float hy, const Pose& p) {
   // Snout pointing at the viewer, moving with the turn.
   const float sx = hx + turn * 4.0f * w, sy = hy + 3.0f * t - p.nodUp;
   c.ShadeEllipse(sx, sy, 5.0f * w, 3.6f * t, fur.coat, 0.35f, 1.0f);
-  c.ShadeEllipse(sx + turn * 2.5f, sy + 0.5f, 2.8f * w, 2.2f * t, fur.coat, 0.5f, 1.0f);
+  c.ShadeEllipse(sx + turn * 2.5f, sy + 0.5f, 2.8f * w, 2.2f * t, fur.belly, fur.bellyLo + 0.1f, fur.bellyHi);
   // Whiskers, three a side.
   const float wy = sy + 0.5f + float(p.whiskers) * 0.6f;
   for (int side : {-1, 1})
@@ -105,7 +111,7 @@ void DrawHead(Canvas& c, const Fur& fur, float hx, float hy, const Pose& p) {
 void DrawBody(Canvas& c, const Fur& fur, float bx, float by, const Pose& p) {
   c.ShadeEllipse(bx, by, 11.0f * p.wide, 12.0f * p.tall, fur.coat, 0.15f, 0.95f);
   // A lighter belly.
-  c.ShadeEllipse(bx + 0.5f, by + 2.0f * p.tall, 6.5f * p.wide, 8.0f * p.tall, fur.coat, 0.45f, 1.0f);
+  c.ShadeEllipse(bx + 0.5f, by + 2.0f * p.tall, 6.5f * p.wide, 8.0f * p.tall, fur.belly, fur.bellyLo, fur.bellyHi);
 }
 
 void DrawStars(Canvas& c, float x, float y) {
@@ -212,7 +218,7 @@ SpriteSet Collect(const std::vector<Canvas>& frames) {
 SpriteSet RatPictures(int kind) {
   std::vector<Canvas> frames;
   // Rising: eyes first, then the head, the shoulders, the paws on the rim.
-  for (float sink : {29.0f, 22.0f, 14.0f, 7.0f, 0.0f}) {
+  for (float sink : {24.0f, 18.0f, 12.0f, 6.0f, 0.0f}) {
     Pose p;
     p.sink = sink;
     p.paws = sink == 0.0f;
