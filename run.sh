@@ -11,7 +11,7 @@ cmake --build build
 cd build/game
 program=./knuffix
 case "${1:-}" in
-  knuffix | pxfedit | install | pxfconv) program=./$1; shift ;;
+  knuffix | knuffix2 | pxfedit | install | pxfconv) program=./$1; shift ;;
 esac
 [ -x "$program" ] || program=./boardtest
 exec "$program" "$@"
