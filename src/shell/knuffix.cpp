@@ -84,6 +84,7 @@ void Knuffix::StartUp() {
   LoadPictures();
   SaveTextScreen();
   StartGraphicsMode();
+  RenderMenuWords();
   StartMouse();
   SetUpColours();
   PlayIntro();
@@ -139,6 +140,11 @@ void Knuffix::StartGraphicsMode() {
   graphics.SetGraphMode(0x13);
   graphicsStarted = true;
   if (graphics.graphError != 0) FatalStop({graphics.GraphErrorText(graphics.TakeGraphError())});
+}
+
+void Knuffix::RenderMenuWords() {
+  // In the title font, which the loading of the graphics left current.
+  optionMenu.RenderMenuItemPictures();
 }
 
 void Knuffix::StartMouse() {

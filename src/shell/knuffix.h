@@ -92,6 +92,7 @@ class Knuffix {
   void LoadPictures();
   void SaveTextScreen();
   void StartGraphicsMode();
+  void RenderMenuWords();
   void StartMouse();
   void SetUpColours();
   // The last start-up step: the game's state before the first menu.
