@@ -27,7 +27,7 @@ struct Blade {
 // The cutting edge for the sweep pictures, chosen so the edge runs through
 // the holes of the row that picture kills and through none of the rows still
 // to come.
-Blade SweepBlade(int picture) {
+Blade SweepEdgeFor(int picture) {
   switch (picture) {
     case 5: return {{{122, 108}, {145, 110}, {168, 110.5f}, {190, 109}, {206, 106}}, 9};
     case 6: return {{{94, 123}, {120, 126}, {150, 128}, {185, 128}, {215, 126}, {238, 121}}, 10};
@@ -36,6 +36,14 @@ Blade SweepBlade(int picture) {
     case 8: return {{{112, 175}, {135, 174}, {160, 171}, {185, 167}, {210, 162}, {228, 156}}, 11};
     default: return {{}, 0};
   }
+}
+
+// The sweep's blade: that edge, with the tip hooking upwards, away from
+// the rows still to come.
+Blade SweepBlade(int picture) {
+  Blade b = SweepEdgeFor(picture);
+  if (!b.edge.empty()) b.edge.push_back(b.edge.back() + Vec2{7, -5});
+  return b;
 }
 
 // The blade held before the sweep, pointing at the field: low in front
