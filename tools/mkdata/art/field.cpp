@@ -1,7 +1,7 @@
 // The playing field: a meadow seen slightly from above under a strip of
 // sky, nine dirt holes, and a wooden board at the top whose cream slot the
-// game tints red as the time bar. Four pictures with swaying grass, a
-// nodding flower and a breathing cloud.
+// game tints red as the time bar. Four pictures with swaying grass, nodding
+// tulips and a butterfly beating its wings.
 #include <cmath>
 
 #include "art/art.h"
@@ -30,7 +30,7 @@ void DrawBoard(Canvas& c) {
   for (int x : {0, 319}) c.Set(x, 7, pal::kSteel.Step(12));
 }
 
-void DrawSky(Canvas& c, int frame) {
+void DrawSky(Canvas& c) {
   for (int y = 15; y < kHorizon; ++y) {
     // Bands that widen towards the horizon, with a staggered edge so the
     // steps do not read as stripes.
@@ -40,8 +40,8 @@ void DrawSky(Canvas& c, int frame) {
       c.Set(x, y, pal::kSky.At(0.15f + 0.85f * std::pow(t + wobble, 0.8f)));
     }
   }
-  // Clouds that breathe a little over the four pictures.
-  const float breathe = 0.6f * std::sin(float(frame) * kPi / 2);
+  // Clouds. They stay put: the four pictures cycle twice a second, too
+  // fast for anything up there to move.
   struct Cloud {
     float x, y, s;
   };
@@ -49,7 +49,7 @@ void DrawSky(Canvas& c, int frame) {
     const float s = k.s;
     const float puffs[5][3] = {{-14, 3, 8}, {-4, -1, 10}, {8, 0, 9}, {17, 4, 6}, {2, 5, 8}};
     for (const auto& p : puffs)
-      c.PaintEllipse(k.x + p[0] * s, k.y + p[1] * s, (p[2] + breathe) * s * 1.3f, (p[2] + breathe) * s * 0.7f,
+      c.PaintEllipse(k.x + p[0] * s, k.y + p[1] * s, p[2] * s * 1.3f, p[2] * s * 0.7f,
                      [&](float nx, float ny) {
                        const float l = LightAt(nx, ny);
                        return l > 0.35f ? pal::kSpark.Step(7) : (l > 0.12f ? pal::kSpark.Step(5) : pal::kSpark.Step(3));
@@ -107,7 +107,7 @@ void DrawDaisy(Canvas& c, float x, float y, int nod) {
 
 // The big flower near the right edge, nodding over the four pictures.
 void DrawTulip(Canvas& c, float x, float y, int frame) {
-  const float nod = 1.5f * std::sin(float(frame) * kPi / 2);
+  const float nod = 1.0f * std::sin(float(frame) * kPi / 2);
   c.ThickLine(x, y, x + nod * 0.6f, y - 14, 1.5f, pal::kGrass.Step(2));
   c.ShadeEllipse(x + 3, y - 5, 3.5f, 1.6f, pal::kGrass, 0.2f, 0.9f);
   const float hx = x + nod, hy = y - 17;
@@ -169,7 +169,7 @@ void DrawHole(Canvas& c, int hole) {
 
 void DrawFieldBase(Canvas& c, int frame) {
   DrawBoard(c);
-  DrawSky(c, frame);
+  DrawSky(c);
   DrawHills(c);
   DrawMeadow(c);
   // Grass tufts and daisies, scattered but kept clear of the holes.
@@ -186,7 +186,7 @@ void DrawFieldBase(Canvas& c, int frame) {
     if (i % 9 == 0)
       DrawDaisy(c, x, y, depth > 0.4f ? s : 0);
     else
-      DrawTuft(c, x, y, 0.6f + depth * 0.8f, depth > 0.3f ? s : 0, 3 + (i % 3));
+      DrawTuft(c, x, y, 0.6f + depth * 0.8f, (depth > 0.3f && i % 3 == 0) ? s : 0, 3 + (i % 3));
   }
   DrawTulip(c, 300, 150, frame);
   DrawTulip(c, 22, 104, frame + 1);
