@@ -41,7 +41,9 @@ class OffsetsFuzz : public ::testing::Test {
     const size_t from = size_t(std::clamp(first, 0, 30));
     const size_t records = size_t(std::clamp(count, 0, 30 - int(from)));
     ASSERT_EQ(returned, file.size() >= records * 8) << file.size() << " bytes, " << first << "+" << count;
-    if (!returned) ASSERT_EQ(host.Lines(), std::vector<std::string>{"Fehler beim Laden von R.dat!"});
+    if (!returned) {
+      ASSERT_EQ(host.Lines(), std::vector<std::string>{"Fehler beim Laden von R.dat!"});
+    }
     for (size_t k = 0; k < slots.size(); ++k) {
       const bool filled = k >= 2 + from && k < 2 + from + records && (k - 2 - from + 1) * 8 <= file.size();
       if (!filled) {
