@@ -27,13 +27,18 @@ using knuffix::graphics::Picture;
 using knuffix::play::RatSlot;
 using knuffix::play::RatState;
 
-// Game-sized pictures: `transparentEvery` > 0 leaves every n-th pixel 0.
+// Game-sized pictures: an opaque block of `opaqueW` x `opaqueH` in the
+// middle, transparent (0) around it, as a rat or a hammer on its canvas.
 Picture MakePicture(platform::Board& board, knuffix::flatmem::FlatMemory& flat, uint16_t w, uint16_t h,
-                    int transparentEvery) {
+                    uint16_t opaqueW, uint16_t opaqueH) {
   Picture p{w, h, 0};
   flat.AllocFlat(p.data, uint32_t(w) * h);
-  for (uint32_t i = 0; i < uint32_t(w) * h; ++i)
-    board.mem.Write8(p.data + i, uint8_t(transparentEvery > 0 && i % uint32_t(transparentEvery) == 0 ? 0 : 1 + i % 250));
+  const int x1 = (w - opaqueW) / 2, y1 = (h - opaqueH) / 2;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      bool opaque = x >= x1 && x < x1 + opaqueW && y >= y1 && y < y1 + opaqueH;
+      board.mem.Write8(p.data + uint32_t(y * w + x), uint8_t(opaque ? 1 + (x + y) % 250 : 0));
+    }
   return p;
 }
 
@@ -52,13 +57,13 @@ struct GameBench {
     graphics.SetGraphMode(0x13);
     for (size_t i = 0; i < 768; ++i) graphics.paletteArray[i] = uint8_t((i * 7) % 64);
     graphics.BuildShadeTable(100, 12, 12);
-    for (auto& bg : resources.bgPictures) bg = MakePicture(*board, flat, 320, 200, 0);
+    for (auto& bg : resources.bgPictures) bg = MakePicture(*board, flat, 320, 200, 320, 200);
     for (auto& set : resources.ratPictures)
-      for (auto& rat : set) rat = MakePicture(*board, flat, 64, 48, 3);
-    for (auto& h : resources.hammerPictures) h = MakePicture(*board, flat, 320, 200, 2);
-    for (auto& b : resources.bloodPictures) b = MakePicture(*board, flat, 64, 30, 2);
-    for (auto& d : resources.digitPictures) d = MakePicture(*board, flat, 12, 16, 4);
-    resources.cursorPicture = MakePicture(*board, flat, 48, 48, 2);
+      for (auto& rat : set) rat = MakePicture(*board, flat, 64, 48, 40, 36);
+    for (auto& h : resources.hammerPictures) h = MakePicture(*board, flat, 320, 200, 80, 60);
+    for (auto& b : resources.bloodPictures) b = MakePicture(*board, flat, 64, 30, 50, 20);
+    for (auto& d : resources.digitPictures) d = MakePicture(*board, flat, 12, 16, 10, 14);
+    resources.cursorPicture = MakePicture(*board, flat, 48, 48, 30, 40);
     settings.frameTicks = 0;
     mouse.ResetMouse();
     game.InitGameState();
