@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -189,6 +190,35 @@ const char* kWinScript =
     "50000 capture after\n"
     "52000 key esc\n";
 
+// The sound card's output as written to audio.wav: 8-bit mono samples.
+struct Audio {
+  explicit Audio(const fs::path& file) {
+    std::string bytes = ReadFile(file);
+    size_t at = bytes.find("data");
+    if (at == std::string::npos || at + 8 > bytes.size()) return;
+    samples = bytes.substr(at + 8);
+    size_t fmt = bytes.find("fmt ");
+    if (fmt != std::string::npos && fmt + 16 <= bytes.size())
+      rate = uint32_t(uint8_t(bytes[fmt + 12]) | uint8_t(bytes[fmt + 13]) << 8 | uint8_t(bytes[fmt + 14]) << 16);
+  }
+  // Root mean square distance from the middle level over [from, to) seconds.
+  double Level(double from, double to) const {
+    size_t a = size_t(from * rate), b = std::min(samples.size(), size_t(to * rate));
+    if (a >= b) return 0;
+    double sum = 0;
+    for (size_t i = a; i < b; ++i) sum += (uint8_t(samples[i]) - 128.0) * (uint8_t(samples[i]) - 128.0);
+    return std::sqrt(sum / double(b - a));
+  }
+  // The first moment after `from` at which 20 ms are louder than `level`.
+  double FirstAbove(double from, double level) const {
+    for (double t = from; t < double(samples.size()) / rate; t += 0.005)
+      if (Level(t, t + 0.02) > level) return t;
+    return -1;
+  }
+  std::string samples;
+  uint32_t rate = 22222;
+};
+
 TEST(Game, TheCodeAndTheScytheWinWithAHundredPercent) {
   GameFolder folder;
   if (!folder.DataPresent()) GTEST_SKIP() << "no generated data";
@@ -200,6 +230,17 @@ TEST(Game, TheCodeAndTheScytheWinWithAHundredPercent) {
   ExpectLine(won, font, 90, "DAVON PLATTGEHAUEN: 100%");
   ExpectLine(won, font, 145, "MANN, BIST DU EIN HELD!");
   EXPECT_EQ(folder.Settings(), kDefaults);
+
+  // The outro: after the fade and the pause the laugh starts with the
+  // movie; a sound sets in with frames 35, 50 and 57, 100 ticks a frame.
+  Audio audio(folder.dir.path() / "cap" / "audio.wav");
+  const double quiet = audio.Level(41.0, 41.3);  // the black pause before the movie
+  const double start = audio.FirstAbove(41.0, quiet + 1.5);
+  ASSERT_GT(start, 41.5);
+  for (int frame : {35, 50, 57}) {
+    double t = start + frame * 100 / 1821.65;
+    EXPECT_GT(audio.Level(t, t + 0.04), audio.Level(t - 0.05, t - 0.01) + 0.4) << "frame " << frame;
+  }
 }
 
 // A closed window in a game, on the pause screen, on the lost screen and
