@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/dos/cp437.h"
+#include "play/keys.h"
 #include "play/layout.h"
 
 namespace knuffix::play {
@@ -161,7 +162,7 @@ void ResultScreen::PlayOutro() {
   timer_.ResetTicks();
   int frame = 0;
   Play(shell::kLache3, 0, 0, true);
-  while (!movie_.movieEnded && resultKey != kEsc && !board_.QuitRequested()) {
+  while (!movie_.movieEnded && resultKey != kKeyEsc && !board_.QuitRequested()) {
     timer_.WaitTicks(kOutroFrameTicks);
     timer_.ResetTicks();
     movie_.ShowNextFrame();

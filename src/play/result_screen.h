@@ -28,7 +28,6 @@ class ResultScreen {
   static constexpr uint16_t kKeyGuardTicks = 400;    // keys of the game's last moments are swallowed
   static constexpr uint16_t kOutroPauseTicks = 1000;  // black screen before the outro
   static constexpr uint16_t kOutroFrameTicks = 100;   // about 18 outro frames a second
-  static constexpr uint8_t kEsc = 27;
 
   ResultScreen(platform::Board& board, graphics::Graphics& graphics, sound::Sound& sound, input::Mouse& mouse,
                input::Timer& timer, movie::MoviePlayer& movie, Background& background, Playfield& field,

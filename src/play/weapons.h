@@ -16,7 +16,6 @@ namespace knuffix::play {
 class Weapons {
  public:
   static constexpr int32_t kUnlimitedCharges = -1;
-  static constexpr uint16_t kHammerPictures = 5;
   static constexpr uint16_t kScythePictures = 9;  // 0..8 are shown
 
   Weapons(Playfield& field, input::Mouse& mouse, graphics::Graphics& graphics, sound::Sound& sound,
