@@ -195,7 +195,13 @@ void Knuffix::RunMenusAndGames() {
     FlushKeyboard();
     game.gameLoop.lastKey = 0;
     menuResult = optionMenu.RunOptionMenu();
-    if (menuResult && startGameFlag) game.gameLoop.RunGame();
+    if (menuResult && startGameFlag) {
+      // The menu and the game share one mouse position: the game's first
+      // frame draws the field with the menu's last one.
+      game.weapons.mouseX = optionMenu.mouseX;
+      game.weapons.mouseY = optionMenu.mouseY;
+      game.gameLoop.RunGame();
+    }
     // A closed window ends the program as BEENDEN does, also from a game.
     if (board.QuitRequested()) menuResult = false;
   } while (menuResult);
