@@ -15,6 +15,6 @@ int main(int argc, char** argv) {
   const std::filesystem::path gameDir = argv[1];
   if (!knuffix::mkdata::WriteSounds(gameDir)) return 1;
   if (!knuffix::mkdata::WriteGraphics(gameDir)) return 1;
-  knuffix::mkdata::WriteMovies(gameDir);  // made from the pictures just written
+  if (!knuffix::mkdata::WriteMovies(gameDir)) return 1;  // made of the same pictures
   return 0;
 }
