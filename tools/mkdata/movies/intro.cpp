@@ -4,6 +4,7 @@
 // camera pulls back to the title over the flattened rat.
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 #include "art/geometry.h"
 #include "art/palette.h"
@@ -27,6 +28,8 @@ constexpr int kHammerShows = 58, kHammerSwings = 62;  // pictures 1-3, 2 frames 
 constexpr int kBlow = 68;
 constexpr int kHammerLifts = kBlow + 10;
 constexpr int kPullBack = 88;   // the full view again, the title bounces back
+constexpr int kSubtitle = 96;
+constexpr std::string_view kSubtitleText = "DIE RATTEN SIND LOS!";
 
 // Twice as close, the hole a little below the middle.
 Camera CloseUp() {
@@ -58,13 +61,22 @@ float LogoScale(int n) {
   return 1.0f;
 }
 
-void DrawLogo(Stage& frame, const Props& props, int n) {
+void DrawLogo(Stage& frame, const Props& props, const Image& subtitle, int n) {
   if (n >= kCloseUp && n < kPullBack) return;
   const float scale = LogoScale(n);
   frame.SpriteScaled(props.logo, kLogoX, kLogoY, scale, scale);
+  // The line under the title comes in one letter after the other.
+  if (n >= kSubtitle) {
+    const int letters = std::min(n - kSubtitle + 1, int(kSubtitleText.size()));
+    const int cell = subtitle.width / int(kSubtitleText.size());
+    Image part = subtitle;
+    for (int r = 0; r < part.height; ++r)
+      for (int c = letters * cell + 2; c < part.width; ++c) part.pixels[size_t(r) * part.width + c] = 0;
+    frame.Sprite(part, int(kLogoX) - subtitle.width / 2, int(kLogoY) + props.logo.height / 2 + 6);
+  }
 }
 
-Stage IntroFrame(const Props& props, int n) {
+Stage IntroFrame(const Props& props, const Image& subtitle, int n) {
   Stage stage(art::pal::kInk);
   stage.Backdrop(props.Field(n, 8));
   if (n > kBlow) props.DrawBlood(stage, std::min(1 + (n - kBlow) / 3, 3), kHole);
@@ -78,7 +90,7 @@ Stage IntroFrame(const Props& props, int n) {
     stage.Iris(hole.x, hole.y, 190.0f * t, art::pal::kInk);
   }
   Stage frame = stage.Shot(CameraAt(n));
-  DrawLogo(frame, props, n);
+  DrawLogo(frame, props, subtitle, n);
   return frame;
 }
 
@@ -88,7 +100,8 @@ MoviePictures IntroPictures() {
   const Props props;
   MoviePictures movie;
   movie.palette = art::GamePalette();
-  for (int n = 0; n < kFrames; ++n) movie.frames.push_back(IntroFrame(props, n).MovieFrame());
+  const Image subtitle = art::RenderText(props.textFont, kSubtitleText, art::pal::kWhite, art::pal::kInk);
+  for (int n = 0; n < kFrames; ++n) movie.frames.push_back(IntroFrame(props, subtitle, n).MovieFrame());
   int hx = 0, hy = 0;
   Props::HammerAt(kHole, hx, hy);
   int rx = 0, ry = 0;
