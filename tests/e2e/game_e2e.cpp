@@ -69,10 +69,10 @@ void ExpectSavedAndClosed(const RunResult& r) {
 
 // Every pixel of the screen is tinted red (green and blue at most a
 // fifth of red, as the 100/12/12 tint makes them), apart from the texts.
-bool TintedRed(const DecodedPng& png, int y1, int y2) {
+bool TintedRed(const DecodedPng& png, int y1, int y2, int x1 = 0, int x2 = 319) {
   int plain = 0;
   for (int y = y1; y <= y2; ++y)
-    for (int x = 0; x < 320; ++x) {
+    for (int x = x1; x <= x2; ++x) {
       uint32_t c = png.At(uint32_t(x), uint32_t(y));
       uint32_t r = c >> 16, g = (c >> 8) & 0xFF, b = c & 0xFF;
       if (g * 5 > r + 30 || b * 5 > r + 30) ++plain;  // some slack for the darkest colours
@@ -133,12 +133,17 @@ void ExpectLine(const DecodedPng& png, const TextFont& font, int y, const std::s
 TEST(Game, EscLeavesTheGameForTheMenuWithoutAResultOrAChange) {
   GameFolder folder;
   if (!folder.DataPresent()) GTEST_SKIP() << "no generated data";
-  // Enter starts a game from the menu; three blows; Esc ends the game; a
-  // second Esc ends the menu. Had a result screen come, that Esc would
-  // only have closed it, and the run would end at its limit.
+  // A click on START (the first of six words in the title font, each 2 +
+  // 7 rows taller than a line, the column centred) starts a game; three
+  // blows; Esc ends the game; a second Esc ends the menu. Had a result
+  // screen come, that Esc would only have closed it, and the run would end
+  // at its limit.
+  TextFont title(GameTree() / "GRAPHICS" / "font1.fnt");
+  ASSERT_GT(title.height, 0);
+  const int startTop = (200 - 6 * (title.height + 2 + 7)) / 2, startMiddle = startTop + (title.height + 9) / 2;
   RunResult r = folder.Play(
       "100 key esc\n"  // ends the intro
-      "1500 key enter\n"
+      "1400 move 160 " + std::to_string(startMiddle) + "\n1500 press left\n1550 release left\n"
       "3000 move 150 140\n3100 press left\n3200 release left\n3600 press left\n3700 release left\n"
       "4000 move 200 160\n4100 press left\n4200 release left\n"
       "4500 capture game\n"
@@ -149,8 +154,9 @@ TEST(Game, EscLeavesTheGameForTheMenuWithoutAResultOrAChange) {
   EXPECT_EQ(folder.Settings(), kDefaults);
   DecodedPng game = folder.Capture("game"), menu = folder.Capture("menu");
   ASSERT_TRUE(game.ok && menu.ok);
+  EXPECT_TRUE(TintedRed(game, 2, 12, 2, 280));  // the time bar: a game ran
   EXPECT_FALSE(TintedRed(menu, 0, 199));
-  EXPECT_NE(game.rgb, menu.rgb);
+  EXPECT_FALSE(TintedRed(menu, 2, 12, 2, 280));
 }
 
 // No blow: 900 frames of play and 91 more, at 70 ticks a frame (38.1 s),
