@@ -134,10 +134,8 @@ TEST(ArtGeometry, TheScythesBladeCrossesEachRowInItsPicture) {
       }
     return false;
   };
-  // The row each hole dies in.
-  int rowPicture[kHoles] = {};
-  for (const ScytheRow& row : kScytheRows)
-    for (int i = 0; i < row.count; ++i) rowPicture[row.holes[i]] = row.picture;
+  // The picture in which each hole's rat dies: the back row first.
+  const int rowPicture[kHoles] = {5, 6, 6, 7, 7, 7, 7, 8, 8};
   for (int picture = 0; picture <= 8; ++picture)
     for (int hole = 0; hole < kHoles; ++hole) {
       if (picture == rowPicture[hole]) {

@@ -38,15 +38,6 @@ constexpr std::array<Point, kHoles> kBloodPositions = {
 constexpr std::array<Point, kHoles> kRatOrigins = {
     {{12, -35}, {-40, -20}, {54, -16}, {-94, -5}, {2, -1}, {94, 2}, {-52, 14}, {40, 18}, {-12, 32}}};
 
-// The rows the scythe sweeps, back to front, and the picture that crosses each.
-struct ScytheRow {
-  int picture;
-  std::array<int, 4> holes;
-  int count;
-};
-constexpr std::array<ScytheRow, 4> kScytheRows = {
-    {{5, {0}, 1}, {6, {1, 2}, 2}, {7, {3, 4, 5, 6}, 4}, {8, {7, 8}, 2}}};
-
 // The dark opening of a hole, an ellipse. Rats are drawn where the game
 // puts them, offset + ratOrigins + 1, so the opening follows ratOrigins; for
 // an origin of (0, 0) it lies at kOpeningCentre.

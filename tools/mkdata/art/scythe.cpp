@@ -249,20 +249,22 @@ Image ChargeIcon() {
   // A small scythe: the snath across the picture, the crescent blade at
   // its top bending down to the left, a bright edge.
   Canvas c(30, 24);
-  c.ThickLine(8, 22.5f, 23, 2.5f, 3.0f, pal::kWood.Step(3));
-  c.Line(8, 21.5f, 22, 2.5f, pal::kWood.Step(7));
-  c.ThickLine(12, 15, 16, 17.5f, 2.2f, pal::kWood.Step(5));  // the grip
+  // (Points off the pixel centres, so no pixel lies exactly on a shape's
+  // border, where compilers could round apart.)
+  c.ThickLine(8.03f, 22.47f, 23.03f, 2.47f, 3.0f, pal::kWood.Step(3));
+  c.Line(8.03f, 21.47f, 22.03f, 2.47f, pal::kWood.Step(7));
+  c.ThickLine(12.03f, 15.03f, 16.03f, 17.47f, 2.2f, pal::kWood.Step(5));  // the grip
   std::vector<Vec2> blade;
   const int n = 10;
   for (int i = 0; i <= n; ++i) {  // the cutting edge, heel to tip
     const float t = float(i) / float(n);
-    blade.push_back({23.0f - 21.0f * t, 4.0f + 9.0f * t * t});
+    blade.push_back({23.03f - 21.0f * t, 4.03f + 9.0f * t * t});
   }
   for (int i = n; i >= 0; --i) {  // the back, thick at the heel
     const float t = float(i) / float(n);
-    blade.push_back({23.0f - 20.0f * t, 4.0f + 9.0f * t * t - 4.5f * (1 - t) - 0.5f});
+    blade.push_back({23.03f - 20.0f * t, 3.53f + 9.0f * t * t - 4.5f * (1 - t)});
   }
-  c.PaintPolygon(blade, [](float, float y) { return pal::kSteel.At(0.4f + 0.05f * y); });
+  c.PaintPolygon(blade, [](float, float y) { return pal::kSteel.At(0.401f + 0.05f * y); });
   for (int i = 0; i < n; ++i) c.Line(blade[i].x, blade[i].y, blade[i + 1].x, blade[i + 1].y, pal::kWhite);
   c.Outline([](uint8_t) { return pal::kInk; });
   return c.ToImage();
