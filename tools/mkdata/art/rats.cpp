@@ -182,7 +182,7 @@ Canvas DrawRat(int kind, const Pose& p) {
     tail.Outline([](uint8_t) { return pal::kPink.Step(0); });
     c.Blit(tail, 0, 0);
   }
-  if (p.paws) DrawPaws(c, fur, p.turn * 1.0f);
+  if (p.paws) DrawPaws(c, fur, p.turn);
   if (p.stars) DrawStars(c, kBodyX, hy - 6);
   return c;
 }

@@ -56,8 +56,9 @@ Blade HeldBlade(int picture) {
   }
 }
 
-// The raised blade before the sweep: a crescent above the reaper.
-Blade RaisedBlade(Vec2 heel, float angle, float length) {
+// A gently curved blade from `heel`, turned by `angle`: the follow-through
+// of picture 9, after the last row.
+Blade CurvedBlade(Vec2 heel, float angle, float length) {
   Blade b;
   b.thickness = 6;
   for (int i = 0; i <= 6; ++i) {
@@ -86,7 +87,7 @@ void DrawBlade(Canvas& c, const Blade& b) {
   c.PaintPolygon(shape, [&](float x, float y) {
     // Brighter towards the cutting edge.
     float best = 1e9f;
-    for (const Vec2& e : b.edge) best = std::min(best, std::hypot(e.x - x, (e.y - y) * 1.0f));
+    for (const Vec2& e : b.edge) best = std::min(best, std::hypot(e.x - x, e.y - y));
     const float t = std::clamp(best / b.thickness, 0.0f, 1.0f);
     return pal::kSteel.At(0.95f - 0.6f * t);
   });
@@ -230,7 +231,7 @@ std::vector<Image> ScytheMan() {
       blade = HeldBlade(k);
     } else {
       // Follow-through: the blade low at the front, turned away.
-      blade = RaisedBlade({150, 182}, 0.1f, 60);
+      blade = CurvedBlade({150, 182}, 0.1f, 60);
     }
     DrawReaper(c, rise[k], hands[k], k);
     if (k <= 2) DrawDust(c, k);
