@@ -81,5 +81,31 @@ TEST(DamagedTree, EachMissingOrDamagedFileGivesItsLines) {
   EXPECT_EQ(lines.back(), "Danke!");
 }
 
+// The two builds differ in the name of the last sample only.
+TEST(DamagedTree, EachBuildNeedsItsOwnLastSample) {
+  struct Case {
+    const char* program;
+    const char* removed;
+    bool stops;
+  };
+  const Case cases[] = {{KNUFFIX_KNUFFIX_BIN, "SOUNDS/mülla.voc", false},
+                        {KNUFFIX_KNUFFIX_BIN, "SOUNDS/muella.voc", true},
+                        {KNUFFIX_KNUFFIX2_BIN, "SOUNDS/muella.voc", false},
+                        {KNUFFIX_KNUFFIX2_BIN, "SOUNDS/mülla.voc", true}};
+  for (const auto& c : cases) {
+    testing::TempDir dir;
+    CopyGameData(dir);
+    fs::remove(dir.path() / c.removed);
+    RunOptions o;
+    o.cwd = dir.str();
+    o.unset = {"BLASTER"};
+    o.env["KNUFFIX_INPUT"] = QuitScript();
+    RunResult r = e2e::Run(c.program, o);
+    EXPECT_EQ(r.exitCode, 0) << c.program << " without " << c.removed;
+    EXPECT_EQ(r.Lines().back(), c.stops ? "Fehler beim Laden der Soundeffekte!" : "Danke!")
+        << c.program << " without " << c.removed;
+  }
+}
+
 }  // namespace
 }  // namespace knuffix::e2e
