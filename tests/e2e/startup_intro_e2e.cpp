@@ -189,9 +189,11 @@ TEST_F(IntroTest, FramesThroughTheMoviePaletteAtRow20PacedAfterTheLaugh) {
     ASSERT_TRUE(at.has_value()) << "frame " << k << " never shown";
     EXPECT_NEAR(*at, *first + double(k) * kFrameMs, kGridMs + 1) << "frame " << k;
   }
-  for (const auto& s : run.shots)
-    if (s.ms > *first && s.ms < *first + int(double(movie.shown.size() - 1) * kFrameMs))
+  for (const auto& s : run.shots) {
+    if (s.ms > *first && s.ms < *first + int(double(movie.shown.size() - 1) * kFrameMs)) {
       EXPECT_EQ(s.kind, Shot::Frame) << "at " << s.ms << " ms the intro was over";
+    }
+  }
 
   // The sound begins with the laugh (channel volume 64, master volume 63 of
   // the default settings), the last 100 bytes of it never play.
