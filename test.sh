@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: the unit tests once more under
-# AddressSanitizer and UndefinedBehaviorSanitizer (a clang build that also
-# holds the fuzz targets, each run a few seconds on its corpus), then the
-# whole suite, ending with CTest's summary.
+# Builds everything and runs every test; then the unit tests once more under
+# AddressSanitizer and UndefinedBehaviorSanitizer, in a clang build that also
+# holds the fuzz targets, each run a few seconds on its corpus.
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/deps.sh
@@ -11,6 +10,11 @@ jobs=$(nproc)
 werror=OFF
 [ "${CI:-}" = "true" ] && werror=ON
 
+echo "== All tests"
+cmake -S . -B build -G Ninja -DKNUFFIX_TESTS=ON -DKNUFFIX_BENCH=ON -DKNUFFIX_WERROR=$werror >/dev/null
+cmake --build build -j "$jobs"
+ctest --test-dir build -j "$jobs" --output-on-failure
+
 echo "== Unit tests with AddressSanitizer and UndefinedBehaviorSanitizer (clang)"
 KNUFFIX_WERROR=$werror KNUFFIX_JOBS=$jobs scripts/fuzz.sh --build
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
@@ -18,8 +22,3 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 
 echo "== Fuzz targets, a few seconds each on their corpus"
 KNUFFIX_WERROR=$werror KNUFFIX_JOBS=$jobs scripts/fuzz.sh 3
-
-echo "== All tests"
-cmake -S . -B build -G Ninja -DKNUFFIX_TESTS=ON -DKNUFFIX_BENCH=ON -DKNUFFIX_WERROR=$werror >/dev/null
-cmake --build build -j "$jobs"
-ctest --test-dir build -j "$jobs" --output-on-failure

@@ -17,15 +17,23 @@ source scripts/deps.sh
 knuffix_install_deps "${KNUFFIX_BUILD_DEPS[@]}" "${KNUFFIX_TEST_DEPS[@]}" "${KNUFFIX_FUZZ_DEPS[@]}"
 
 build=build-fuzz
+# -O1 with line tables only: quick to build, still fast to run, and the
+# sanitizers' reports name files and lines.
 cmake -S . -B $build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++-16 \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only" \
   -DKNUFFIX_FUZZ=ON -DKNUFFIX_SDL=OFF -DKNUFFIX_BENCH=OFF -DKNUFFIX_TESTS=ON \
   -DKNUFFIX_WERROR="${KNUFFIX_WERROR:-OFF}" >/dev/null
-cmake --build $build -j "$jobs"
+cmake --build $build -j "$jobs" --target unit_tests fuzzers
 [ "$seconds" = --build ] && exit 0
 
-# Seeds from the generated data: the same files the game reads.
-data=$build/seed-data
-rm -rf "$data" && mkdir -p "$data" && $build/tools/mkdata/mkdata "$data" >/dev/null
+# Seeds from the generated data: the same files the game reads, from the
+# normal build when it has made them, else made here.
+data=build/game
+if [ ! -d $data/GRAPHICS ]; then
+  cmake --build $build -j "$jobs" --target mkdata
+  data=$build/seed-data
+  rm -rf "$data" && mkdir -p "$data" && $build/tools/mkdata/mkdata "$data" >/dev/null
+fi
 seeds_for() {
   case $1 in
     pxf) find "$data" -iname '*.pxf' ;;
