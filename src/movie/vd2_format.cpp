@@ -132,6 +132,10 @@ struct ImageSink {
     std::fill_n(image.begin() + at, count, colour);
     at += count;
   }
+  void Copy(const uint8_t* colours, uint32_t count) {
+    std::copy_n(colours, count, image.begin() + at);
+    at += count;
+  }
   void Skip(uint32_t count) { at += count; }
 };
 

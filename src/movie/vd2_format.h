@@ -46,7 +46,7 @@ std::optional<std::vector<uint8_t>> EncodeMovie(uint16_t width, uint16_t height,
                                                 const std::vector<std::vector<uint8_t>>& pictures);
 
 // Decodes run-length codes for `pixels` pixels into a sink with
-// Put(colour, count) and Skip(count). Counts never reach past the last
+// Put(colour, count), Copy(colours, count) and Skip(count). Counts never reach past the last
 // pixel: decoding stops there, also inside a run, and ignores the rest of
 // the data; it also stops where the data ends, also inside a code.
 // Returns the pixels covered.
@@ -57,9 +57,12 @@ uint32_t DecodeRuns(std::span<const uint8_t> data, uint32_t pixels, Sink& sink) 
   while (done < pixels && i < data.size()) {
     const uint8_t code = data[i];
     if (code != kRunCode && code != kSkipCode) {
-      sink.Put(code, 1);
-      ++done;
-      ++i;
+      // A stretch of single pixels goes to the sink in one piece.
+      size_t n = 1;
+      while (n < pixels - done && i + n < data.size() && data[i + n] != kRunCode && data[i + n] != kSkipCode) ++n;
+      sink.Copy(data.data() + i, uint32_t(n));
+      done += uint32_t(n);
+      i += n;
       continue;
     }
     const size_t length = code == kRunCode ? 3 : 2;
