@@ -28,7 +28,8 @@ constexpr Actor kActors[] = {kHammered, {0, 0, 10, 5}, {2, 6, 16, 7}};
 constexpr int kCrier = 2;  // the black rat in hole 6
 
 constexpr int kScytheStart = kOutroScytheFrame - 5;  // picture 5 crosses hole 0 at frame 50
-constexpr int kScytheLeaves = kScytheStart + 14;
+constexpr int kScytheLeaves = kScytheStart + 16;  // in a puff of smoke
+constexpr int kPuffFrames = 6;
 constexpr int kHammerSwings = kOutroBlowFrame - 4;  // pictures 0-4, the blow on picture 4
 constexpr int kHammerLeaves = kOutroBlowFrame + 8;
 constexpr int kEndTitle = 64;
@@ -133,11 +134,42 @@ Image GoldWords(const Props& props, std::string_view words) {
   return image;
 }
 
+// Where the reaper stands: the middle of his cloak in his last picture.
+art::Vec2 ReaperCentre(const Image& picture) {
+  int x1 = picture.width, y1 = picture.height, x2 = -1, y2 = -1;
+  for (int y = 0; y < picture.height; ++y)
+    for (int x = 0; x < picture.width; ++x)
+      if (art::pal::kCloak.Holds(picture.pixels[size_t(y) * picture.width + x]))
+        x1 = std::min(x1, x), y1 = std::min(y1, y), x2 = std::max(x2, x), y2 = std::max(y2, y);
+  if (x2 < 0) return {60, 70};
+  return {(x1 + x2) / 2.0f, (y1 + y2) / 2.0f};
+}
+
+// A cartoon puff of smoke, k = 0 to kPuffFrames - 1: it swells over the
+// reaper, hides him, and thins away.
+void DrawPuff(Stage& stage, art::Vec2 at, int k) {
+  const float size[kPuffFrames] = {0.6f, 1.1f, 1.4f, 1.3f, 0.95f, 0.55f};
+  const float s = size[k];
+  const struct {
+    float dx, dy, r;
+  } clouds[] = {{0, 0, 26}, {-22, 14, 18}, {22, 12, 19}, {-14, -20, 17}, {16, -18, 16}, {0, 28, 15}, {-30, -2, 13},
+                {31, -4, 13}};
+  const int shown = k < 4 ? 8 : 8 - (k - 3) * 2;  // thinning: fewer clouds
+  for (int pass = 0; pass < 3; ++pass)
+    for (int i = 0; i < shown; ++i) {
+      const float cx = at.x + clouds[i].dx * s * 1.2f, cy = at.y + clouds[i].dy * s, r = clouds[i].r * s;
+      if (pass == 0) stage.FillEllipse(cx, cy, r * 1.2f + 1, r + 1, art::pal::kSteel.Step(7));
+      if (pass == 1) stage.FillEllipse(cx, cy, r * 1.2f, r, art::pal::kSteel.Step(13));
+      if (pass == 2) stage.FillEllipse(cx - r * 0.35f, cy - r * 0.35f, r * 0.5f, r * 0.4f, art::pal::kWhite);
+    }
+}
+
 struct Scene {
   const Props& props;
   Image bubble;
   int bubbleX = 0, bubbleY = 0;
   Image ending;
+  art::Vec2 reaper;
 };
 
 Stage OutroFrame(const Scene& scene, int n) {
@@ -147,7 +179,9 @@ Stage OutroFrame(const Scene& scene, int n) {
   if (n > kOutroBlowFrame) props.DrawBlood(stage, std::min(1 + (n - kOutroBlowFrame) / 2, 5), kHammered.hole);
   for (const Actor& a : kActors) DrawActor(stage, props, a, n);
   if (const int p = HammerPicture(n); p >= 0) props.DrawHammer(stage, p, kHammered.hole);
+  const int puff = n - (kScytheLeaves - kPuffFrames / 2);
   if (n >= kScytheStart && n < kScytheLeaves) stage.Sprite(props.scythe[std::min(n - kScytheStart, 9)], 0, 0);
+  if (puff >= 0 && puff < kPuffFrames) DrawPuff(stage, scene.reaper, puff);
   if (n >= kOutroCryFrame && n < kOutroCryFrame + 9) stage.Sprite(scene.bubble, scene.bubbleX, scene.bubbleY);
   if (n == kOutroBlowFrame + 1) stage.Shift(0, 2, art::pal::kInk);
   if (n == kOutroBlowFrame + 2) stage.Shift(1, -1, art::pal::kInk);
@@ -163,7 +197,7 @@ Stage OutroFrame(const Scene& scene, int n) {
 
 MoviePictures OutroPictures() {
   const Props props;
-  Scene scene{props, {}, 0, 0, GoldWords(props, "ENDE")};
+  Scene scene{props, {}, 0, 0, GoldWords(props, "ENDE"), ReaperCentre(props.scythe[9])};
   scene.bubble = ToSprite(BubbleStage(CryBubble(props)), scene.bubbleX, scene.bubbleY);
   MoviePictures movie;
   movie.palette = art::GamePalette();
