@@ -47,8 +47,6 @@ ResourceLoader::ResourceLoader(Board& board, flatmem::FlatMemory& flat, graphics
                                sound::Sound& sound, archive::Archive& archive, Resources& resources)
     : board_(board), flat_(flat), graphics_(graphics), sound_(sound), archive_(archive), resources_(resources) {}
 
-std::span<const std::string_view> ResourceLoader::SampleFileNames() { return kSampleFiles; }
-
 void ResourceLoader::LoadSoundEffects() {
   sound_.soundError = 0;
   // A failed load does not stop the series; the error is looked at once.
@@ -126,8 +124,8 @@ void ResourceLoader::LoadOffsetTable(std::string_view name, std::span<PictureOff
       const uint8_t* rec = bytes.data() + k * kOffsetRecordSize;
       table[first + k] = {Le16(rec), Le16(rec + 2)};
     }
-    if (ok) ok = dos.Close(handle) == doserr::kOk;
-    else dos.Close(handle);
+    const bool closed = dos.Close(handle) == doserr::kOk;
+    ok = ok && closed;
   }
   if (!ok) Stop(std::string("Fehler beim Laden von "_cp) + fileName + "!");
 }

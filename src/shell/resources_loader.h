@@ -35,10 +35,6 @@ class ResourceLoader {
   // end of `table`).
   void LoadOffsetTable(std::string_view name, std::span<PictureOffset> table, int firstEntry, int count);
 
-  // The sample table's file names in load order (entry 20 differs between
-  // the two builds).
-  static std::span<const std::string_view> SampleFileNames();
-
  private:
   [[noreturn]] void LibraryFailed(const std::string& name, bool shutdownFirst);
   [[noreturn]] void Stop(std::string_view line);
