@@ -2,6 +2,9 @@
 # Coverage-guided fuzzing of every reader of outside input with libFuzzer
 # (clang, AddressSanitizer, UndefinedBehaviorSanitizer).
 #   scripts/fuzz.sh [SECONDS]   runs every target for SECONDS (default 60) in parallel
+#   scripts/fuzz.sh --cpu SECONDS [NAME...]
+#                               runs each target (or the named ones) until it has
+#                               used SECONDS of processor time, however busy the machine
 #   scripts/fuzz.sh --build     only builds build-fuzz: the fuzz targets and the unit
 #                               tests, all with the sanitizers (./test.sh runs both)
 # KNUFFIX_WERROR=ON makes warnings errors, as in CI.
@@ -12,6 +15,13 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
+budget=wall
+only=()
+if [ "$seconds" = --cpu ]; then
+  budget=cpu
+  seconds=${2:?--cpu needs SECONDS}
+  only=("${@:3}")
+fi
 jobs=${KNUFFIX_JOBS:-$(nproc)}
 source scripts/deps.sh
 knuffix_install_deps "${KNUFFIX_BUILD_DEPS[@]}" "${KNUFFIX_TEST_DEPS[@]}" "${KNUFFIX_FUZZ_DEPS[@]}"
@@ -47,21 +57,39 @@ seeds_for() {
 }
 
 mkdir -p $build/findings
-pids=() names=()
+ticks=$(getconf CLK_TCK)
+# Processor time a running process has used (user and system), in clock ticks.
+cpu_of() { awk '{ print $14 + $15 }' "/proc/$1/stat" 2>/dev/null || echo -1; }
+
+pids=() names=() cpu=()
 for program in $build/tests/fuzz/fuzz_*; do
   name=${program##*/fuzz_}
+  if [ ${#only[@]} -gt 0 ] && [[ ! " ${only[*]} " =~ " $name " ]]; then continue; fi
   corpus=$build/corpus/$name
   mkdir -p "$corpus"
   [ -d tests/fuzz/corpus/$name ] && cp -n tests/fuzz/corpus/$name/* "$corpus"/ 2>/dev/null || true
   while read -r f; do [ -n "$f" ] && cp -n "$f" "$corpus/seed-$(basename "$f")"; done < <(seeds_for "$name")
-  # The processor time of each target goes to NAME.cpu (user and system seconds).
-  (
-    TIMEFORMAT='%U %S'
-    time "$program" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 -max_len=262144 \
-      -print_final_stats=1 -artifact_prefix=$build/findings/$name- "$corpus" \
-      >$build/findings/$name.log 2>&1
-  ) 2>$build/findings/$name.cpu &
-  pids+=($!) names+=("$name")
+  limit=$seconds
+  [ $budget = cpu ] && limit=0  # no wall limit: the watch below ends it
+  "$program" -max_total_time="$limit" -rss_limit_mb=2048 -timeout=10 -max_len=262144 \
+    -print_final_stats=1 -artifact_prefix=$build/findings/$name- "$corpus" \
+    >$build/findings/$name.log 2>&1 &
+  pids+=($!) names+=("$name") cpu+=(0)
+done
+
+# Watch the processor time of every run; with a processor budget, end a run
+# (SIGINT: libFuzzer stops cleanly and prints its figures) once it is spent.
+running=${#pids[@]}
+while [ "$running" -gt 0 ]; do
+  sleep 1
+  running=0
+  for i in "${!pids[@]}"; do
+    used=$(cpu_of "${pids[$i]}")
+    [ "$used" -lt 0 ] && continue
+    running=$((running + 1))
+    cpu[$i]=$used
+    if [ $budget = cpu ] && [ "$used" -ge $((seconds * ticks)) ]; then kill -INT "${pids[$i]}" 2>/dev/null || true; fi
+  done
 done
 
 failed=0
@@ -69,10 +97,12 @@ for i in "${!pids[@]}"; do
   name=${names[$i]}
   if wait "${pids[$i]}"; then status=ok; else status=FINDING; failed=1; fi
   log=$build/findings/$name.log
+  # An interrupted run ends with exit code 0 only when it found nothing.
+  grep -q "run interrupted" "$log" && ! ls $build/findings/$name-* >/dev/null 2>&1 && status=ok
   execs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || echo 0)
   cov=$(grep -o 'cov: [0-9]*' "$log" | tail -1 | grep -o '[0-9]*' || echo 0)
-  cpu=$(awk '{ printf "%.0f", $1 + $2 }' $build/findings/$name.cpu 2>/dev/null || echo 0)
-  printf '%-10s %-8s %6s s cpu %12s execs  cov %s\n' "$name" "$status" "$cpu" "$execs" "$cov"
+  seconds_used=$(awk -v c="${cpu[$i]}" -v t="$ticks" 'BEGIN { printf "%.1f", c / t }')
+  printf '%-10s %-8s %7s s cpu %12s execs  cov %s\n' "$name" "$status" "$seconds_used" "$execs" "$cov"
   [ $status = ok ] || tail -30 "$log"
 done
 exit $failed
