@@ -10,7 +10,10 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 
 (cd "$work" && cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/out" >/dev/null)
 deb=$(ls "$work"/out/knuffix_*.deb) || fail "no package made"
-dpkg-deb --field "$deb" Package Version Depends | grep -q "^Package: knuffix$" || fail "package name"
+# Read whole before matching: with pipefail, grep -q leaving early would make
+# the writer's SIGPIPE fail the pipeline now and then.
+fields=$(dpkg-deb --field "$deb" Package Version Depends)
+grep -q "^Package: knuffix$" <<<"$fields" || fail "package name: $fields"
 dpkg -x "$deb" "$work/root"
 usr=$work/root/usr
 programs=()
