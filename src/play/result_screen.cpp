@@ -97,6 +97,9 @@ void ResultScreen::DrawNumbers() {
 }
 
 void ResultScreen::ShowResultScreen(ResultKind kind) {
+  // Only a key read on this screen counts: an Esc that closed an earlier
+  // screen must not cut this one's outro short.
+  resultKey = 0;
   graphics_.ShadeBar(0, 0, 319, 199);
   field_.percentHit = field_.PercentHit();
   graphics_.SelectFont(resources_.titleFont);

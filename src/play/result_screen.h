@@ -43,7 +43,7 @@ class ResultScreen {
   static std::string_view Remark(ResultKind kind, int32_t percentHit, int32_t minPercent);
   static std::string_view Title(ResultKind kind);
 
-  uint8_t resultKey = 0;  // the last key read on this screen
+  uint8_t resultKey = 0;  // the last key read on this screen, 0 until one is
 
  private:
   void DrawNumbers();

@@ -203,5 +203,19 @@ TEST_F(OutroTest, EscOnTheScreenSkipsTheMovieFrames) {
   EXPECT_EQ(graphics.paletteArray[5], 5);  // the palette back after the fade
 }
 
+// The key that skips the movie is one read on this screen: an Esc that
+// closed an earlier pause screen does not cut the outro of a won game.
+TEST_F(OutroTest, AnEscOnAnEarlierScreenDoesNotSkipTheMovie) {
+  FreeChannels();
+  PressKey(27, 0x01);
+  resultScreen.ShowResultScreen(ResultKind::Pause);
+  After(500, [&] { Button(kLeft, true); });
+  After(550, [&] { Button(kLeft, false); });
+  Watch();
+  resultScreen.ShowResultScreen(ResultKind::Won);
+  stop = true;
+  EXPECT_TRUE(firstSeen.count(shell::kSenseman));  // frame 50 was reached
+}
+
 }  // namespace
 }  // namespace knuffix::play::test
