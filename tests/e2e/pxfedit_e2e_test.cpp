@@ -147,7 +147,7 @@ TEST_F(PxfeditE2e, NewPaintSaveAndTheGameAndTheConverterReadItBack) {
 #ifdef KNUFFIX_PXFCONV_BIN
   // The converter turns it into an indexed PNG with the same indices.
   const std::string png = (dir.path() / "x.png").string();
-  const std::string command = std::string(KNUFFIX_PXFCONV_BIN) + " '" + (dir.path() / "x.PXF").string() + "' '" + png + "'";
+  const std::string command = std::string(KNUFFIX_PXFCONV_BIN) + " topng '" + (dir.path() / "x.PXF").string() + "' '" + png + "'";
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
   const DecodedPng back = testing::DecodePng(png);
   ASSERT_TRUE(back.ok);

@@ -1,0 +1,13 @@
+// pxfconv: PNG pictures to PXF and back, and picture libraries, for modders.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "converter.h"
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  const auto outcome = knuffix::pxfconv::RunConverter(args);
+  if (outcome.code != 0) std::fprintf(stderr, "pxfconv: %s\n", outcome.message.c_str());
+  return outcome.code;
+}
