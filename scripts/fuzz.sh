@@ -46,7 +46,7 @@ if [ ! -d $data/GRAPHICS ]; then
 fi
 seeds_for() {
   case $1 in
-    pxf) find "$data" -iname '*.pxf' ;;
+    pxf | editor_pxf) find "$data" -iname '*.pxf' ;;
     archive) find "$data" -iname '*.lib' ;;
     font) find "$data" -iname '*.fnt' ;;
     voc) find "$data" -iname '*.voc' ;;

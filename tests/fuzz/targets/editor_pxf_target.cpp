@@ -1,0 +1,40 @@
+// A PXF picture through the editor's reader, checked against the pure
+// decoder with the editor's flag rule; a failed load keeps no memory.
+#include "editor/editor_graphics.h"
+#include "editor_oracle.h"
+#include "harness.h"
+
+using namespace knuffix;
+
+namespace {
+
+struct Context {
+  std::unique_ptr<platform::Board> board = testing::MakeBoard({}, fuzz::RunFolder().str());
+  editor::EditorGraphics gfx{*board};
+  Context() {
+    gfx.InitEditorGraphics();
+    gfx.OpenScreen();
+  }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static Context c;
+  fuzz::WriteInput("F.PXF", data, size);
+  const uint32_t freeBefore = c.board->dos.LargestFreeBlock();
+  const fuzz::Bytes file(data, data + size);
+  graphics::pxf::Image expected;
+  const uint8_t error = fuzz::ExpectedEditorPictureError(file, freeBefore, expected);
+  editor::EditorPicture p;
+  c.gfx.LoadEditorPicture("F", p, 0);
+  FUZZ_CHECK(c.gfx.gfxError == error);
+  if (error == 0) {
+    FUZZ_CHECK(p.width == expected.width && p.height == expected.height);
+    const auto pixels = c.gfx.Pixels(p);
+    FUZZ_CHECK(fuzz::Bytes(pixels.begin(), pixels.end()) == expected.pixels);
+    c.gfx.DisposePicture(p);
+  }
+  FUZZ_CHECK(c.board->dos.LargestFreeBlock() == freeBefore);
+  return 0;
+}
