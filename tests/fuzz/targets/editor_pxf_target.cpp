@@ -1,7 +1,7 @@
 // A PXF picture through the editor's reader, checked against the pure
 // decoder with the editor's flag rule; a failed load keeps no memory.
 #include "editor/editor_graphics.h"
-#include "editor_oracle.h"
+#include "fuzz/editor_oracle.h"
 #include "harness.h"
 
 using namespace knuffix;
