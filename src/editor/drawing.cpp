@@ -9,6 +9,12 @@
 
 namespace knuffix::editor {
 
+namespace {
+
+constexpr int kLongRow = 32;
+
+}  // namespace
+
 void EditorGraphics::SetViewport(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2) {
   if (x1 > 319 || x2 > 319 || y1 > 199 || y2 > 199) {
     gfxError = gfx_error::kViewportRefused;
@@ -57,8 +63,16 @@ void EditorGraphics::FillBox(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uin
   if (bx < viewport.x1 || by < viewport.y1) return;
   if (bx > viewport.x2) bx = viewport.x2;
   if (by > viewport.y2) by = viewport.y2;
-  const size_t length = size_t(bx - ax + 1);
-  for (int y = ay; y <= by; ++y) std::memset(backBuffer_ + y * kScreenWidth + ax, colour, length);
+  const int length = bx - ax + 1;
+  uint8_t* row = backBuffer_ + ay * kScreenWidth + ax;
+  if (length >= kLongRow) {
+    for (int y = ay; y <= by; ++y, row += kScreenWidth) std::memset(row, colour, size_t(length));
+    return;
+  }
+  // The editor's frame is mostly boxes of 6 x 6 pixels: for rows that short
+  // a plain loop beats a call of memset.
+  for (int y = ay; y <= by; ++y, row += kScreenWidth)
+    for (int x = 0; x < length; ++x) row[x] = colour;
 }
 
 void EditorGraphics::FrameBox(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t colour) {

@@ -182,11 +182,14 @@ std::vector<uint8_t> Vga::RenderRgb() const {
     }
     return rgb;
   }
+  // The 256 colours are scaled once; hosts render every frame this way.
+  std::array<uint8_t, 768> colours;
+  for (size_t i = 0; i < colours.size(); ++i) colours[i] = Scale6(dac_[i]);
   for (size_t i = 0; i < pixels; ++i) {
-    const uint8_t* entry = &dac_[size_t(vram_[i]) * 3];
-    rgb[i * 3 + 0] = Scale6(entry[0]);
-    rgb[i * 3 + 1] = Scale6(entry[1]);
-    rgb[i * 3 + 2] = Scale6(entry[2]);
+    const uint8_t* entry = &colours[size_t(vram_[i]) * 3];
+    rgb[i * 3 + 0] = entry[0];
+    rgb[i * 3 + 1] = entry[1];
+    rgb[i * 3 + 2] = entry[2];
   }
   return rgb;
 }
