@@ -17,11 +17,16 @@ int16_t CellY(int j) { return int16_t(5 * j + 21); }
 }  // namespace
 
 void PxfEdit::DrawView() {
+  // GetDot's rule, with the pixels looked up once for all 1,375 cells.
+  const std::span<const uint8_t> pixels = gfx.Pixels(picture);
+  auto dot = [&](int x, int y) -> uint8_t {
+    if (pixels.empty() || x >= picture.width || y >= picture.height) return 0;
+    return pixels[size_t(y) * picture.width + size_t(x)];
+  };
   for (int i = 0; i < kViewColumns; ++i)
     for (int j = 0; j < kViewRows; ++j) {
       const int px = viewX + i, py = viewY + j;
-      const uint8_t colour =
-          px < pictureWidth && py < pictureHeight ? gfx.GetDot(picture, uint16_t(px), uint16_t(py)) : 0;
+      const uint8_t colour = px < pictureWidth && py < pictureHeight ? dot(px, py) : 0;
       gfx.FillBox(CellX(i), CellY(j), int16_t(CellX(i) + 5), int16_t(CellY(j) + 5), colour);
     }
   if (!gridOn) return;

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <memory>
+#include <vector>
 
 #include "editor/pxf_edit.h"
 #include "support/test_board.h"
@@ -66,11 +67,11 @@ double CpuSeconds() {
 // every shown frame through the DAC that each host makes at the retrace.
 void IdleEditor(benchmark::State& state, bool render) {
   Editor e(knuffix::platform::ClockKind::Real);
-  uint64_t rendered = 0;
+  std::vector<uint8_t> rgb;
   if (render)
     e.board->vga.onRetrace = [&] {
-      benchmark::DoNotOptimize(e.board->vga.RenderRgb().data());
-      ++rendered;
+      e.board->vga.RenderRgb(rgb);
+      benchmark::DoNotOptimize(rgb.data());
     };
   for (auto _ : state) {
     const double cpu0 = CpuSeconds();
@@ -93,10 +94,15 @@ BENCHMARK(BM_IdleEditor)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealT
 void BM_IdleEditorWithFrameRendering(benchmark::State& state) { IdleEditor(state, true); }
 BENCHMARK(BM_IdleEditorWithFrameRendering)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// One frame through the DAC into a buffer that is reused, as the hosts do.
 void BM_RenderRgb(benchmark::State& state) {
   Editor e;
   e.Frame();
-  for (auto _ : state) benchmark::DoNotOptimize(e.board->vga.RenderRgb().data());
+  std::vector<uint8_t> rgb;
+  for (auto _ : state) {
+    e.board->vga.RenderRgb(rgb);
+    benchmark::DoNotOptimize(rgb.data());
+  }
 }
 BENCHMARK(BM_RenderRgb);
 

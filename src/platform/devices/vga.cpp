@@ -1,6 +1,7 @@
 #include "platform/devices/vga.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace knuffix::platform {
 namespace {
@@ -168,7 +169,15 @@ uint8_t* Vga::WindowBytes(uint32_t offset, uint32_t& contiguous) {
 
 std::vector<uint8_t> Vga::RenderRgb() const {
   std::vector<uint8_t> rgb;
-  if (!graphics_) return rgb;
+  RenderRgb(rgb);
+  return rgb;
+}
+
+void Vga::RenderRgb(std::vector<uint8_t>& rgb) const {
+  if (!graphics_) {
+    rgb.clear();
+    return;
+  }
   const VbeMode* m = vbeMode_ != 0 ? FindVbeMode(vbeMode_) : nullptr;
   size_t pixels = size_t(width_) * height_;
   rgb.resize(pixels * 3);
@@ -180,18 +189,20 @@ std::vector<uint8_t> Vga::RenderRgb() const {
       rgb[i * 3 + 1] = uint8_t(((v >> 5) & 0x3F) * 255 / 63);
       rgb[i * 3 + 2] = uint8_t((v & 0x1F) * 255 / 31);
     }
-    return rgb;
+    return;
   }
-  // The 256 colours are scaled once; hosts render every frame this way.
-  std::array<uint8_t, 768> colours;
-  for (size_t i = 0; i < colours.size(); ++i) colours[i] = Scale6(dac_[i]);
-  for (size_t i = 0; i < pixels; ++i) {
-    const uint8_t* entry = &colours[size_t(vram_[i]) * 3];
-    rgb[i * 3 + 0] = entry[0];
-    rgb[i * 3 + 1] = entry[1];
-    rgb[i * 3 + 2] = entry[2];
-  }
-  return rgb;
+  // The 256 colours are scaled once, each packed into 4 bytes, so that a
+  // pixel is one load and one 4-byte store (the fourth byte is overwritten
+  // by the next pixel); hosts render every frame this way.
+  std::array<uint32_t, 256> colours;
+  for (size_t c = 0; c < colours.size(); ++c)
+    colours[c] = uint32_t(Scale6(dac_[c * 3])) | uint32_t(Scale6(dac_[c * 3 + 1])) << 8 |
+                 uint32_t(Scale6(dac_[c * 3 + 2])) << 16;
+  uint8_t* out = rgb.data();
+  const size_t last = pixels == 0 ? 0 : pixels - 1;
+  for (size_t i = 0; i < last; ++i) std::memcpy(out + i * 3, &colours[vram_[i]], 4);
+  if (pixels > 0) std::memcpy(out + last * 3, &colours[vram_[last]], 3);
+
 }
 
 }  // namespace knuffix::platform

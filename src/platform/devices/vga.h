@@ -63,6 +63,8 @@ class Vga : public PortDevice, public VideoWindow {
   // The visible graphics screen as 8-bit RGB triplets through the DAC
   // (6-bit values scaled to 0-255). Empty in text modes.
   std::vector<uint8_t> RenderRgb() const;
+  // The same into `rgb`, whose memory is reused (hosts render every frame).
+  void RenderRgb(std::vector<uint8_t>& rgb) const;
 
   // Called at the start of every vertical retrace (hosts present a frame).
   std::function<void()> onRetrace;

@@ -130,7 +130,8 @@ void SdlHost::OnRetrace() {
 
 void SdlHost::Present(bool always) {
   if (!windowShown_ || !texture_ || !board_->vga.IsGraphics()) return;
-  std::vector<uint8_t> rgb = board_->vga.RenderRgb();
+  std::vector<uint8_t>& rgb = renderedRgb_;
+  board_->vga.RenderRgb(rgb);
   if (rgb.size() != size_t(textureW_) * textureH_ * 3) return;
   if (!always && rgb == shownRgb_) return;
   SDL_UpdateTexture(texture_, nullptr, rgb.data(), textureW_ * 3);
@@ -142,7 +143,7 @@ void SdlHost::Present(bool always) {
   SDL_RenderClear(renderer_);
   SDL_RenderCopy(renderer_, texture_, nullptr, &dest);
   SDL_RenderPresent(renderer_);
-  shownRgb_ = std::move(rgb);
+  std::swap(shownRgb_, rgb);  // both buffers keep their memory for the next frame
 }
 
 void SdlHost::Pump() {

@@ -47,6 +47,7 @@ class SdlHost : public TerminalHost {
   bool windowShown_ = false;
   uint64_t lastPollNs_ = 0;
   std::vector<uint8_t> shownRgb_;
+  std::vector<uint8_t> renderedRgb_;
   SDL_AudioDeviceID audio_ = 0;
   SDL_AudioStream* stream_ = nullptr;  // the card's rate to the device's
   uint32_t streamRate_ = 0;
