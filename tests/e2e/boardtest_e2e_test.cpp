@@ -112,6 +112,28 @@ TEST_F(BoardtestHeadless, TypedTextAndQuitRequest) {
   EXPECT_NE(run.out.find("Aufräumen."), std::string::npos);
 }
 
+TEST_F(BoardtestHeadless, ExecGivesTheChildTheDosEnvironmentAndTheProgramsOutput) {
+  std::filesystem::create_directory(dir.path() / "Spiel");
+  std::filesystem::permissions(
+      dir.Write("Spiel/kind.sh",
+                "#!/bin/sh\necho \"Kind: $BLASTER in $(pwd), $KNUFFIX_HOST, $(basename \"$HOME\")\"\nexit 3\n"),
+      std::filesystem::perms::owner_all);
+  RunOptions o;
+  o.args = {"EXEC=KIND.SH", "TIMEOUT=100"};
+  o.env = {{"KNUFFIX_DRIVES", "C=" + dir.str()}, {"HOME", (dir.path() / "heim").string()}};
+  o.unset = OtherSettings(o.env);
+  o.unset.push_back("BLASTER");  // the board's default for its card then fills it
+  o.cwd = (dir.path() / "Spiel").string();
+  RunResult run = e2e::Run(kBoardtest, o);
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.Lines(),
+            (Lines{kStartLine,
+                   "Kind: A220 I5 D1 T3 in " + std::filesystem::canonical(dir.path() / "Spiel").string() +
+                       ", headless, heim",
+                   "Start: Rückgabe 3", "Taste: keine", "Maus: kein Klick", "Platinentest beendet.",
+                   "Aufräumen."}));
+}
+
 TEST_F(BoardtestHeadless, TheLimitEndsTheRunWith124AfterTheExitChain) {
   RunResult run = RunScript("", {}, {{"KNUFFIX_LIMIT", "2"}});
   EXPECT_EQ(run.exitCode, 124);

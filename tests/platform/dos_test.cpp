@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/dos/dos_arena.h"
+#include "platform/dos/dos_exec.h"
 #include "support/recording_host.h"
 #include "support/test_board.h"
 
@@ -370,6 +371,41 @@ TEST_F(DosExecTest, RunsAHostProgramInTheCurrentDirectory) {
   ASSERT_EQ(dos().Exec("..\\UNPACK.SH", "  -x   ziel ", code), doserr::kOk);
   EXPECT_EQ(code, 3);
   EXPECT_EQ(dir.Read("Games/Knuffix/Out.txt"), "2:-x:ziel\n");
+}
+
+TEST(DosExecEnvironment, TheDosEnvironmentInUtf8WithTheHostsOwnEntries) {
+  const std::vector<std::string> dosEnvironment = {
+      "BLASTER=A220 I5 D1 T3", "PATH=C:\\DOS", "path=Z:\\", "Home=C:\\",
+      "KNUFFIX_HOST=sdl",      "SPIEL=Gr\x81\xE1" "e",    "KAPUTT", "=leer",
+      "KNUFFIX=bleibt",
+  };
+  const std::vector<std::string> hostEntries = {"PATH=/usr/bin:/bin", "HOME=/home/spieler",
+                                                "KNUFFIX_HOST=headless", "TERM=xterm"};
+  EXPECT_EQ(ChildEnvironment(dosEnvironment, hostEntries),
+            (std::vector<std::string>{"BLASTER=A220 I5 D1 T3", "SPIEL=Grüße", "KNUFFIX=bleibt",
+                                      "PATH=/usr/bin:/bin", "HOME=/home/spieler",
+                                      "KNUFFIX_HOST=headless"}));
+}
+
+TEST_F(DosExecTest, TheChildGetsTheDosEnvironmentAndTheCurrentDirectory) {
+  DosSetup setup;
+  setup.drives['C'] = dir.str();
+  setup.hostCwd = dir.str();
+  setup.environment = {"PATH=C:\\DOS", "KNUFFIX_LIMIT=5"};
+  setup.hostEntries = {"PATH=/usr/bin:/bin", "HOME=/home/spieler", "KNUFFIX_LIMIT=60"};
+  Board b(MachineConfig{}, ClockKind::Virtual, setup);
+  WriteProgram("Games/show.sh",
+               "#!/bin/sh\nprintf '%s\\n' \"$SPIEL\" \"$BLASTER\" \"$PATH\" \"$HOME\" "
+               "\"$KNUFFIX_LIMIT\" \"$(pwd)\" > Env.txt\n",
+               kRunnable);
+  b.dos.SetEnv("spiel", "Gr\x81\xE1" "e");
+  ASSERT_EQ(b.dos.ChangeDirectory("GAMES\\KNUFFIX"), doserr::kOk);
+  int code = -1;
+  ASSERT_EQ(b.dos.Exec("C:\\GAMES\\SHOW.SH", "", code), doserr::kOk);
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(dir.Read("Games/Knuffix/Env.txt"),
+            "Grüße\nA220 I5 D1 T3\n/usr/bin:/bin\n/home/spieler\n60\n" +
+                fs::canonical(dir.path() / "Games/Knuffix").string() + "\n");
 }
 
 TEST_F(DosExecTest, ProgramsThatCannotRun) {

@@ -6,7 +6,8 @@
 // Parameters: TIMEOUT=ms stops waiting for the key or the click after that
 // long (for hosts that get no input); LINGER=ms keeps the final text screen
 // up that long before the end; FULLSCREEN asks the host for the full-screen
-// text view.
+// text view; EXEC=NAME runs the DOS program NAME after the first line and
+// tells its exit code (or the DOS error).
 #include <cstdio>
 #include <optional>
 #include <stdexcept>
@@ -99,6 +100,14 @@ std::string Hex2(unsigned v) {
   return buf;
 }
 
+void RunChild(Board& board, const std::string& name) {
+  int code = 0;
+  if (uint16_t error = board.dos.Exec(name, "", code))
+    board.crt.WriteLn("Start: DOS-Fehler " + std::to_string(error));
+  else
+    board.crt.WriteLn(std::string("Start: Rückgabe "_cp) + std::to_string(code));
+}
+
 void Run(Board& board) {
   auto saved = board.dos.exitProc;
   board.dos.exitProc = [&board, saved] {
@@ -110,6 +119,8 @@ void Run(Board& board) {
     if (p == "FULLSCREEN" && board.GetHost()) board.GetHost()->UseFullScreenText(true);
 
   board.crt.WriteLn("Platinentest: Grüße aus dem Textmodus."_cp);
+  for (const std::string& p : board.dos.Params())
+    if (p.rfind("EXEC=", 0) == 0) RunChild(board, p.substr(5));
   SetMode(board, 0x13);
   DrawBars(board);
 

@@ -35,6 +35,7 @@ struct Dos::Impl {
       : drives(setup.drives, setup.hostCwd),
         files(machine.fileFaults),
         environment(setup.environment),
+        hostEntries(setup.hostEntries),
         arena(uint32_t(kArenaSegment) * 16, ArenaBytes(machine.convBytes)),
         dataSegment(kDataSegment, kDataSegmentSize) {}
 
@@ -46,6 +47,7 @@ struct Dos::Impl {
   DriveMap drives;
   FileTable files;
   std::vector<std::string> environment;
+  std::vector<std::string> hostEntries;
   MemoryArena arena;
   DataSegment dataSegment;
   // Set by RunError and cleared by Halt, as the run-time library's error
@@ -253,7 +255,9 @@ uint16_t Dos::Exec(std::string_view program, std::string_view params, int& exitC
   if (n.isDirectory) return doserr::kAccessDenied;
   Host* host = board_.GetHost();
   if (host) host->BeforeExec();
-  uint16_t err = SpawnAndWait(n.hostPath, SplitParams(params), impl_->drives.CurrentHostDirectory(), exitCode);
+  uint16_t err = SpawnAndWait(n.hostPath, SplitParams(params),
+                              ChildEnvironment(impl_->environment, impl_->hostEntries),
+                              impl_->drives.CurrentHostDirectory(), exitCode);
   if (host) host->AfterExec();
   return err;
 }

@@ -54,6 +54,9 @@ struct DosSetup {
   std::vector<std::string> environment;
   // Command-line parameters (ParamStr(1) onwards), code page 437.
   std::vector<std::string> params;
+  // The host's own PATH, HOME and KNUFFIX_ entries (UTF-8): every program
+  // started through EXEC gets them, whatever the DOS environment says.
+  std::vector<std::string> hostEntries;
 };
 
 class Dos {
@@ -118,9 +121,11 @@ class Dos {
   FarPtr StaticBuffer(uint32_t bytes, uint32_t align = 16);
 
   // --- Programs -------------------------------------------------------
-  // Runs a host program and waits for it. Returns a DOS error number
-  // (2 when it does not exist, 5 when it cannot be run) or 0 with the
-  // program's exit code in `exitCode`.
+  // Runs a host program and waits for it: in the current directory's host
+  // folder, with the DOS environment (in UTF-8, plus the host entries), its
+  // output where the program's text goes. Returns a DOS error number (2 when
+  // it does not exist, 5 when it cannot be run) or 0 with the program's
+  // exit code in `exitCode`.
   uint16_t Exec(std::string_view program, std::string_view params, int& exitCode);
 
   // The exit-procedure chain: a module saves the current value, installs

@@ -6,9 +6,9 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "platform/dos/cp437.h"
 #include "platform/dos/dos.h"
-
-extern char** environ;
+#include "platform/dos/dos_drives.h"
 
 namespace knuffix::platform {
 namespace {
@@ -24,7 +24,35 @@ uint16_t SpawnError(int err) {
   }
 }
 
+std::string_view VariableName(std::string_view entry) { return entry.substr(0, entry.find('=')); }
+
+std::vector<char*> NullTerminated(std::vector<std::string>& texts) {
+  std::vector<char*> out;
+  for (auto& t : texts) out.push_back(t.data());
+  out.push_back(nullptr);
+  return out;
+}
+
 }  // namespace
+
+bool IsHostOnlyVariable(std::string_view name) {
+  return DosNamesEqual(name, "PATH") || DosNamesEqual(name, "HOME") ||
+         (name.size() > 8 && DosNamesEqual(name.substr(0, 8), "KNUFFIX_"));
+}
+
+std::vector<std::string> ChildEnvironment(const std::vector<std::string>& dosEnvironment,
+                                          const std::vector<std::string>& hostEntries) {
+  std::vector<std::string> out;
+  for (const std::string& entry : dosEnvironment) {
+    // An entry without '=' or without a name is nothing a host program could read.
+    size_t eq = entry.find('=');
+    if (eq == std::string::npos || eq == 0 || IsHostOnlyVariable(VariableName(entry))) continue;
+    out.push_back(Utf8FromCp437(entry));
+  }
+  for (const std::string& entry : hostEntries)
+    if (IsHostOnlyVariable(VariableName(entry))) out.push_back(entry);
+  return out;
+}
 
 std::vector<std::string> SplitParams(std::string_view params) {
   std::vector<std::string> out;
@@ -40,14 +68,15 @@ std::vector<std::string> SplitParams(std::string_view params) {
 }
 
 uint16_t SpawnAndWait(const std::string& hostPath, const std::vector<std::string>& args,
+                      const std::vector<std::string>& environment,
                       const std::string& workingDirectory, int& exitCode) {
   exitCode = 0;
   std::vector<std::string> argvText;
   argvText.push_back(hostPath);
   argvText.insert(argvText.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& a : argvText) argv.push_back(a.data());
-  argv.push_back(nullptr);
+  std::vector<char*> argv = NullTerminated(argvText);
+  std::vector<std::string> envText = environment;
+  std::vector<char*> envp = NullTerminated(envText);
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -56,7 +85,7 @@ uint16_t SpawnAndWait(const std::string& hostPath, const std::vector<std::string
   std::fflush(stdout);
   std::fflush(stderr);
   pid_t pid = 0;
-  int err = posix_spawn(&pid, hostPath.c_str(), &actions, nullptr, argv.data(), environ);
+  int err = posix_spawn(&pid, hostPath.c_str(), &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   if (err != 0) return SpawnError(err);
 

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "platform/dos/cp437.h"
+#include "platform/dos/dos_exec.h"
 #include "platform/hosts/hosts.h"
 #include "platform/hosts/settings.h"
 
@@ -98,7 +99,11 @@ bool ReadSetup(const ProgramOptions& options, int argc, char** argv, HostSetup& 
 
   std::error_code ec;
   setup.dos.hostCwd = std::filesystem::current_path(ec).string();
-  for (char** e = environ; e && *e; ++e) setup.dos.environment.push_back(Cp437FromUtf8(*e));
+  for (char** e = environ; e && *e; ++e) {
+    setup.dos.environment.push_back(Cp437FromUtf8(*e));
+    std::string_view entry(*e);
+    if (IsHostOnlyVariable(entry.substr(0, entry.find('=')))) setup.dos.hostEntries.emplace_back(entry);
+  }
   for (int i = 1; i < argc; ++i) setup.dos.params.push_back(Cp437FromUtf8(argv[i]));
   return true;
 }
