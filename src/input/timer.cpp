@@ -23,6 +23,7 @@ void Timer::StartTimer() {
   board_.Out8(0x40, uint8_t(kRunningDivisor & 0xFF));
   board_.Out8(0x40, uint8_t(kRunningDivisor >> 8));
   savedTimerVector = board_.ints.GetVector(0x08);
+  savedParkingVector = board_.ints.GetVector(kParkingVector);
   board_.ints.SetVector(kParkingVector, savedTimerVector);
   board_.ints.SetVector(0x08, interruptEntry);
   timerTicks = 0;
@@ -37,6 +38,7 @@ void Timer::StopTimer() {
   board_.Out8(0x40, 0x00);  // divisor 65536: the standard 18.2 Hz
   board_.Out8(0x40, 0x00);
   board_.ints.SetVector(0x08, board_.ints.GetVector(kParkingVector));
+  board_.ints.SetVector(kParkingVector, savedParkingVector);
   timerRunning = false;
   board_.Sti();
 }

@@ -1,6 +1,6 @@
 // The high-rate timer: PIT channel 0 at 1821.65 Hz, a 16-bit tick counter
 // that callers reset and poll, and the previous INT 8 handler kept running
-// (parked on INT 71h) once every hundred ticks.
+// (parked on INT 66h) once every hundred ticks.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -14,7 +14,10 @@ class Timer {
   static constexpr uint16_t kRunningDivisor = 655;
   static constexpr uint16_t kWrap = 65000;
   static constexpr uint8_t kTicksPerBiosCall = 100;
-  static constexpr uint8_t kParkingVector = 0x71;
+  // A vector of the user range that no IRQ and no driver of the board
+  // uses; not INT 71h, which is IRQ 9's, where a card on IRQ 2 interrupts.
+  // Its own content is kept and put back when the timer stops.
+  static constexpr uint8_t kParkingVector = 0x66;
 
   explicit Timer(platform::Board& board);
   ~Timer();
@@ -35,6 +38,7 @@ class Timer {
   uint8_t biosDivider = 0;
   bool timerRunning = false;
   platform::FarPtr savedTimerVector;
+  platform::FarPtr savedParkingVector;
   platform::FarPtr interruptEntry;  // where TimerInterrupt's code lies
 
  private:

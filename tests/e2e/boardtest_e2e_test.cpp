@@ -154,6 +154,7 @@ TEST_F(BoardtestHeadless, BadSettingsStopBeforeTheProgramStarts) {
       {{{"KNUFFIX_MACHINE", "xms=lots"}}, "boardtest: KNUFFIX_MACHINE: "},
       {{{"KNUFFIX_DRIVES", "C=/no/such/folder"}}, "boardtest: KNUFFIX_DRIVES: "},
       {{{"KNUFFIX_DRIVES", "Z=/tmp"}}, "boardtest: KNUFFIX_DRIVES: "},
+      {{{"HOME", ""}}, "boardtest: KNUFFIX_DRIVES: HOME is empty"},
       {{{"KNUFFIX_LIMIT", "-3"}}, "boardtest: KNUFFIX_LIMIT: "},
       {{{"KNUFFIX_INPUT", (dir.path() / "missing.txt").string()}}, "missing.txt'"},
       {{{"KNUFFIX_INPUT", script}}, "boardtest: " + script + ":3: unknown event 'jump'"},
@@ -195,6 +196,23 @@ TEST(BoardtestSdl, WithoutADisplayTheProgramStillRuns) {
   EXPECT_EQ(LineCount(run.err), 1u) << run.err;
   EXPECT_NE(run.err.find("cannot open a window"), std::string::npos) << run.err;
   EXPECT_NE(run.out.find("Taste: keine"), std::string::npos);
+}
+
+TEST(BoardtestSdl, NoSoundDeviceIsOneLineOfTheHostsOwn) {
+  RunOptions o;
+  o.args = {"TIMEOUT=200"};
+  // A card ALSA does not know: the audio library has its complaints to make.
+  o.env = {{"KNUFFIX_HOST", "sdl"},
+           {"SDL_VIDEODRIVER", "x11"},
+           {"SDL_AUDIODRIVER", "alsa"},
+           {"ALSA_CARD", "knuffix_no_such_card"}};
+  o.unset = {"DISPLAY", "WAYLAND_DISPLAY"};
+  RunResult run = e2e::Run(kBoardtest, o);
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  ASSERT_EQ(LineCount(run.err), 2u) << run.err;  // the sound, then the window
+  EXPECT_EQ(run.err.find("boardtest: cannot play sound"), 0u) << run.err;
+  EXPECT_NE(run.err.find("boardtest: cannot open a window"), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find("ALSA lib"), std::string::npos) << run.err;
 }
 
 TEST(BoardtestSdl, OpensItsWindowUnderAVirtualDisplay) {

@@ -1,6 +1,7 @@
 #include "platform/hosts/headless_host.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "hosts/png_decode.h"
 #include "platform/board/board.h"
@@ -107,6 +108,23 @@ TEST(HeadlessHost, TextCaptureIsTheTextScreenAsUtf8Rows) {
   for (int row = 1; row < 24; ++row) expected += "\n";
   expected += std::string(79, ' ') + "x\n";
   EXPECT_EQ(rig.dir.Read("screen.txt"), expected);
+}
+
+TEST(HeadlessHost, ACaptureReplacesALinkOrPipeUnderItsNameWithoutFollowingIt) {
+  testing::TempDir elsewhere;
+  const auto victim = elsewhere.Write("victim.txt", "keep");
+  Rig rig("1 capture link\n2 capture pipe\n3 capture plain\n");
+  std::filesystem::create_symlink(victim, rig.dir.path() / "link.txt");
+  ASSERT_EQ(::mkfifo((rig.dir.path() / "pipe.txt").c_str(), 0600), 0);
+  RunUntil(*rig.board, 3);
+  EXPECT_EQ(elsewhere.Read("victim.txt"), "keep");
+  const std::string plain = rig.dir.Read("plain.txt");
+  ASSERT_FALSE(plain.empty());
+  for (const char* name : {"link.txt", "pipe.txt"}) {
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(rig.dir.path() / name)))
+        << name;
+    EXPECT_EQ(rig.dir.Read(name), plain) << name;
+  }
 }
 
 TEST(HeadlessHost, SoundBecomesOneWavFileAtTheRateMostSamplesHad) {

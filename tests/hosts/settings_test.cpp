@@ -14,6 +14,16 @@ TEST(Drives, ZIsRootAndCDefaultsToHome) {
   EXPECT_EQ(drives, (std::map<char, std::string>{{'C', "/home/user"}, {'Z', "/"}}));
 }
 
+TEST(Drives, AnEmptyHomeNeedsANamedC) {
+  std::map<char, std::string> drives;
+  std::string error;
+  EXPECT_FALSE(ParseDrives("D=/", "", drives, error));
+  EXPECT_NE(error.find("HOME is empty"), std::string::npos) << error;
+  testing::TempDir dir;
+  ASSERT_TRUE(ParseDrives("C=" + dir.str(), "", drives, error)) << error;
+  EXPECT_EQ(drives['C'], dir.str());
+}
+
 TEST(Drives, NamedFoldersBecomeDrives) {
   testing::TempDir dir;
   std::filesystem::create_directory(dir.path() / "d");

@@ -16,10 +16,12 @@ TEST(Timer, RunsAt1821HzAndKeepsTheBiosClockGoing) {
   Timer timer(*board);
   timer.InitTimer();
   platform::FarPtr bios = board->ints.GetVector(0x08);
+  const platform::FarPtr parked{0x1234, 0x5678};  // what the parking vector held
+  board->ints.SetVector(Timer::kParkingVector, parked);
   timer.StartTimer();
   EXPECT_EQ(board->pit.Divisor(), 655);
   EXPECT_EQ(board->ints.GetVector(0x08), timer.interruptEntry);
-  EXPECT_EQ(board->ints.GetVector(0x71), bios);
+  EXPECT_EQ(board->ints.GetVector(Timer::kParkingVector), bios);
   uint32_t biosTicks = board->bios.TickCount();
   RunFor(*board, 1'000'000'000);
   EXPECT_NEAR(timer.GetTicks(), 1822, 2);
@@ -27,6 +29,7 @@ TEST(Timer, RunsAt1821HzAndKeepsTheBiosClockGoing) {
   timer.StopTimer();
   EXPECT_EQ(board->pit.Divisor(), 0);
   EXPECT_EQ(board->ints.GetVector(0x08), bios);
+  EXPECT_EQ(board->ints.GetVector(Timer::kParkingVector), parked);
   EXPECT_TRUE(board->cpu.interruptFlag);
 }
 

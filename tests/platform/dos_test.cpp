@@ -10,6 +10,7 @@
 
 #include "platform/dos/dos_arena.h"
 #include "platform/dos/dos_exec.h"
+#include "platform/dos/dos_files.h"
 #include "support/recording_host.h"
 #include "support/test_board.h"
 
@@ -352,6 +353,39 @@ TEST(DosMemory, StaticBuffersLieBelowTheArenaAndNeverCrossADmaPage) {
   EXPECT_EQ(first.Linear(), 0xFF00u);
   EXPECT_EQ(crossing.Linear(), 0x10000u);
   EXPECT_TRUE(seg.Take(0x4000, 16).IsNull());
+}
+
+// --- What is neither file nor folder ------------------------------------------
+
+TEST_F(DosTest, APipeOrADeviceIsNoFile) {
+  const fs::path pipe = dir.path() / "knuffix.cfg";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  fs::create_symlink(pipe, dir.path() / "Link.cfg");
+  for (const char* name : {"KNUFFIX.CFG", "LINK.CFG"}) {
+    uint16_t handle = 0;
+    int code = 0;
+    // Each would block in the host's open() if it got that far.
+    for (OpenMode mode : {OpenMode::Read, OpenMode::Write, OpenMode::ReadWrite})
+      EXPECT_EQ(dos().Open(name, mode, handle), doserr::kFileNotFound) << name;
+    EXPECT_EQ(dos().Create(name, handle), doserr::kAccessDenied) << name;
+    EXPECT_EQ(handle, 0) << name;
+    EXPECT_FALSE(dos().Exists(name)) << name;
+    EXPECT_EQ(dos().Delete(name), doserr::kFileNotFound) << name;
+    EXPECT_EQ(dos().Exec(name, "", code), doserr::kFileNotFound) << name;
+    EXPECT_EQ(dos().ChangeDirectory(name), doserr::kPathNotFound) << name;
+  }
+  EXPECT_TRUE(fs::is_fifo(pipe));
+  // Z: is the host's root: its /dev/null is a device.
+  uint16_t handle = 0;
+  EXPECT_EQ(dos().Open("Z:\\DEV\\NULL", OpenMode::Read, handle), doserr::kFileNotFound);
+  EXPECT_FALSE(dos().Exists("Z:\\DEV\\NULL"));
+
+  // A pipe that takes a file's place after its name was resolved is
+  // refused by the open itself, without waiting for a writer.
+  FileTable files;
+  for (OpenMode mode : {OpenMode::Read, OpenMode::Write, OpenMode::ReadWrite})
+    EXPECT_EQ(files.Open(pipe.string(), mode, false, handle), doserr::kFileNotFound);
+  EXPECT_EQ(files.Open(pipe.string(), OpenMode::ReadWrite, true, handle), doserr::kAccessDenied);
 }
 
 // --- Programs ----------------------------------------------------------------

@@ -68,7 +68,7 @@ TEST(SelectSoundCard, ReportsEveryStepInOrder) {
        Join({{"   BLASTER-Umgebungsvariable nicht gesetzt oder fehlerhaft."},
              kSearch,
              {"   Es wurde keine SoundBlaster gefunden."}})},
-      {"a card without an interrupt", platform::SoundCardConfig{0x220, 9, 1}, "", true, false, false,
+      {"a card without an interrupt", platform::SoundCardConfig{0x220, 11, 1}, "", true, false, false,
        Join({{"   DETECT-Parameter gesetzt. BLASTER-Umgebungsvariable wird nicht ausgewertet."},
              kSearch,
              {"   Es wurde keine SoundBlaster gefunden."}})},

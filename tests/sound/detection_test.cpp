@@ -99,7 +99,7 @@ TEST(DetectSoundBlaster, FindsPortAndIrqOnTheseMachines) {
       {"no card", std::nullopt, false, false, 0, 0, "", allPorts, 0},
       {"card at 290h is not scanned", platform::SoundCardConfig{0x290, 5, 1}, false, false, 0, 0, "",
        allPorts, 0},
-      {"card on a line not probed", platform::SoundCardConfig{0x220, 9, 1}, false, true, 0x220, 0, "220",
+      {"card on a line not probed", platform::SoundCardConfig{0x220, 11, 1}, false, true, 0x220, 0, "220",
        {0x200, 0x210, 0x220}, 5},
       {"card on another DMA channel", platform::SoundCardConfig{0x220, 5, 3}, false, true, 0x220, 0,
        "220", {0x200, 0x210, 0x220}, 5},

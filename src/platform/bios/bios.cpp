@@ -52,11 +52,18 @@ void Bios::Install() {
                    ints.Register("IRQ " + std::to_string(line), [this](Regs&) { board_.Out8(0x20, kEoi); }));
   }
   for (uint8_t line = 8; line < 16; ++line) {
+    if (line == 9) continue;
     ints.SetVector(uint8_t(0x70 + line - 8), ints.Register("IRQ " + std::to_string(line), [this](Regs&) {
       board_.Out8(0xA0, kEoi);
       board_.Out8(0x20, kEoi);
     }));
   }
+  // IRQ 9 is the bus's IRQ 2: the slave's part is ended here, and INT 0Ah,
+  // the vector of IRQ 2, serves the card and ends the master's part.
+  ints.SetVector(0x71, ints.Register("IRQ 9 to IRQ 2", [this](Regs& r) {
+    board_.Out8(0xA0, kEoi);
+    board_.ints.Call(board_.ints.GetVector(0x0A), r);
+  }));
 
   // Power-on video mode: sets the mode bytes, cursor and palette.
   Regs r;

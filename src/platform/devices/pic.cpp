@@ -2,9 +2,10 @@
 
 namespace knuffix::platform {
 
-// As the BIOS leaves it: timer, keyboard and the cascade open; the rest
-// masked until a driver opens its line.
-Pic::Pic() : imr_{0xB8, 0xFF} {}
+// As an AT BIOS leaves it: timer, keyboard, the cascade and IRQ 9 (where a
+// card jumpered to IRQ 2 interrupts) open; the rest masked until a driver
+// opens its line.
+Pic::Pic() : imr_{0xB8, 0xFD} {}
 
 void Pic::Raise(uint8_t line) {
   if (line < 8) {

@@ -10,6 +10,11 @@
 
 namespace knuffix::platform {
 
+// The line a card's IRQ jumper reaches on an AT: the bus's IRQ 2 pin is
+// wired to IRQ 9 on the slave controller, since the master's line 2
+// carries the cascade. The BIOS's IRQ 9 handler passes it on to INT 0Ah.
+constexpr uint8_t AtIrqLine(uint8_t busIrq) { return busIrq == 2 ? 9 : busIrq; }
+
 class Pic : public PortDevice {
  public:
   Pic();

@@ -51,7 +51,7 @@ uint8_t SoundBlaster::In(uint16_t port) {
       // Reading the status acknowledges the 8-bit interrupt: the line drops.
       if (irqLineHigh_) {
         irqLineHigh_ = false;
-        pic_.Lower(config_.irq);
+        pic_.Lower(AtIrqLine(config_.irq));
       }
       return readQueue_.empty() ? 0x7F : 0xFF;
     default:
@@ -93,7 +93,7 @@ void SoundBlaster::Reset() {
   blockEnd_ = 0;
   lastEnd_ = 0;
   playing_ = false;
-  if (irqLineHigh_) pic_.Lower(config_.irq);
+  if (irqLineHigh_) pic_.Lower(AtIrqLine(config_.irq));
   irqLineHigh_ = false;
   pendingCommand_ = -1;
   args_.clear();
@@ -215,7 +215,7 @@ void SoundBlaster::EndBlock(uint64_t when) {
   // high is no new edge.
   if (!irqLineHigh_) {
     irqLineHigh_ = true;
-    pic_.Raise(config_.irq);
+    pic_.Raise(AtIrqLine(config_.irq));
   }
 }
 

@@ -115,6 +115,7 @@ uint16_t Dos::Open(std::string_view name, OpenMode mode, uint16_t& handle) {
   if (uint16_t err = impl_->ResolveFile(name, n)) return err;
   if (!n.exists) return doserr::kFileNotFound;
   if (n.isDirectory) return doserr::kAccessDenied;
+  if (!n.isFile) return doserr::kFileNotFound;  // a pipe or device would block or never end
   return impl_->files.Open(n.hostPath, mode, false, handle);
 }
 
@@ -122,7 +123,8 @@ uint16_t Dos::Create(std::string_view name, uint16_t& handle) {
   handle = 0;
   DosName n;
   if (uint16_t err = impl_->ResolveFile(name, n)) return err;
-  if (n.isDirectory || n.components.empty()) return doserr::kAccessDenied;
+  // A folder, a pipe or a device under the name is not replaced by a file.
+  if (n.isDirectory || n.components.empty() || (n.exists && !n.isFile)) return doserr::kAccessDenied;
   return impl_->files.Open(n.hostPath, OpenMode::ReadWrite, true, handle);
 }
 
@@ -175,6 +177,7 @@ uint16_t Dos::Delete(std::string_view name) {
   if (uint16_t err = impl_->ResolveFile(name, n)) return err;
   if (!n.exists) return doserr::kFileNotFound;
   if (n.isDirectory) return doserr::kAccessDenied;
+  if (!n.isFile) return doserr::kFileNotFound;
   if (::unlink(n.hostPath.c_str()) == 0) return doserr::kOk;
   return errno == ENOENT ? doserr::kFileNotFound : doserr::kAccessDenied;
 }
@@ -192,7 +195,7 @@ uint16_t Dos::Rename(std::string_view from, std::string_view to) {
 
 bool Dos::Exists(std::string_view name) const {
   DosName n;
-  return impl_->ResolveFile(name, n) == doserr::kOk && n.exists && !n.isDirectory;
+  return impl_->ResolveFile(name, n) == doserr::kOk && n.exists && n.isFile;
 }
 
 // --- Environment -------------------------------------------------------------
@@ -253,6 +256,7 @@ uint16_t Dos::Exec(std::string_view program, std::string_view params, int& exitC
   if (uint16_t err = impl_->ResolveFile(program, n)) return err;
   if (!n.exists) return doserr::kFileNotFound;
   if (n.isDirectory) return doserr::kAccessDenied;
+  if (!n.isFile) return doserr::kFileNotFound;
   Host* host = board_.GetHost();
   if (host) host->BeforeExec();
   uint16_t err = SpawnAndWait(n.hostPath, SplitParams(params),

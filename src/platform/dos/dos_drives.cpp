@@ -42,11 +42,17 @@ std::vector<std::string> SplitHost(std::string_view rest) {
   return parts;
 }
 
-bool StatPath(const std::string& path, bool& isDirectory) {
+bool StatPath(const std::string& path, bool& isDirectory, bool& isFile) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return false;
   isDirectory = S_ISDIR(st.st_mode);
+  isFile = S_ISREG(st.st_mode);
   return true;
+}
+
+bool PathExists(const std::string& path) {
+  bool isDirectory = false, isFile = false;
+  return StatPath(path, isDirectory, isFile);
 }
 
 std::string Join(const std::string& dir, const std::string& name) {
@@ -56,8 +62,7 @@ std::string Join(const std::string& dir, const std::string& name) {
 // The host spelling of the entry of `dir` named `dosName` in any case.
 std::optional<std::string> FindEntry(const std::string& dir, std::string_view dosName) {
   std::string exact = Utf8FromCp437(dosName);
-  bool isDirectory = false;
-  if (StatPath(Join(dir, exact), isDirectory)) return exact;
+  if (PathExists(Join(dir, exact))) return exact;
   std::unique_ptr<DIR, int (*)(DIR*)> d(::opendir(dir.c_str()), ::closedir);
   if (!d) return std::nullopt;
   while (dirent* e = ::readdir(d.get())) {
@@ -179,13 +184,12 @@ uint16_t DriveMap::Resolve(std::string_view name, uint16_t unknownDriveError, Do
     bool last = k + 1 == steps.size();
     std::optional<std::string> found;
     if (steps[k].host) {
-      bool dir = false;
-      if (StatPath(Join(path, steps[k].text), dir)) found = steps[k].text;
+      if (PathExists(Join(path, steps[k].text))) found = steps[k].text;
     } else {
       found = FindEntry(path, steps[k].text);
     }
-    bool isDirectory = false;
-    if (found) StatPath(Join(path, *found), isDirectory);
+    bool isDirectory = false, isFile = false;
+    if (found) StatPath(Join(path, *found), isDirectory, isFile);
     if (!last && (!found || !isDirectory)) return doserr::kPathNotFound;
     if (last && !found) {
       out.exists = false;
@@ -193,6 +197,7 @@ uint16_t DriveMap::Resolve(std::string_view name, uint16_t unknownDriveError, Do
       found = steps[k].host ? steps[k].text : Utf8FromCp437(steps[k].text);
     } else if (last) {
       out.isDirectory = isDirectory;
+      out.isFile = isFile;
     }
     out.components.push_back(*found);
     path = Join(path, *found);

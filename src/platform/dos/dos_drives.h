@@ -23,6 +23,9 @@ struct DosName {
   std::string hostPath;
   bool exists = false;
   bool isDirectory = false;
+  // A regular file (links followed). What exists and is neither (a named
+  // pipe, a device, a socket) is no file to DOS.
+  bool isFile = false;
 };
 
 class DriveMap {

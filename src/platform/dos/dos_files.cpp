@@ -13,7 +13,8 @@ namespace {
 
 uint16_t OpenError(int err) {
   switch (err) {
-    case ENOENT: return doserr::kFileNotFound;
+    case ENOENT:
+    case ENXIO: return doserr::kFileNotFound;  // ENXIO: a pipe without a reader, a device without its unit
     case ENOTDIR: return doserr::kPathNotFound;
     case EMFILE:
     case ENFILE: return doserr::kTooManyOpenFiles;
@@ -40,7 +41,9 @@ uint16_t FileTable::Open(const std::string& hostPath, OpenMode mode, bool create
   while (slot < kMaxOpen && files_[slot].fd >= 0) ++slot;
   if (slot == kMaxOpen) return doserr::kTooManyOpenFiles;
 
-  int flags = O_CLOEXEC;
+  // Without O_NONBLOCK, open() of a pipe that took the file's place after
+  // the name was resolved would wait for a writer for ever.
+  int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
   bool canRead = true, canWrite = true;
   if (create) {
     flags |= O_RDWR | O_CREAT | O_TRUNC;
@@ -58,9 +61,11 @@ uint16_t FileTable::Open(const std::string& hostPath, OpenMode mode, bool create
   // place for the file is refused, not missing.
   if (fd < 0) return create && errno == ENOENT ? doserr::kAccessDenied : OpenError(errno);
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+  bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  int status = regular ? ::fcntl(fd, F_GETFL) : -1;
+  if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
     ::close(fd);
-    return doserr::kAccessDenied;
+    return create || S_ISDIR(st.st_mode) ? doserr::kAccessDenied : doserr::kFileNotFound;
   }
   files_[slot] = OpenFile{fd, canRead, canWrite};
   faults_.Opened(slot, hostPath);

@@ -1,6 +1,9 @@
 #include "platform/hosts/captures.h"
 
+#include <fcntl.h>
 #include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <csetjmp>
@@ -40,17 +43,28 @@ void FillWavHeader(uint8_t* h, uint32_t rate, uint32_t dataBytes) {
 
 }  // namespace
 
+std::FILE* CreateCaptureFile(const std::string& path, std::string& error) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) ::unlink(path.c_str());
+  // O_EXCL: should anything take the name again before the open, the open
+  // fails instead of following it.
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  std::FILE* f = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
+  if (!f) {
+    error = "cannot create " + path + ": " + std::strerror(errno);
+    if (fd >= 0) ::close(fd);
+  }
+  return f;
+}
+
 bool WritePng(const std::string& path, const std::vector<uint8_t>& rgb, uint32_t width,
               uint32_t height, std::string& error) {
   if (width == 0 || height == 0 || rgb.size() != size_t(width) * height * 3) {
     error = "no picture to write";
     return false;
   }
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) {
-    error = "cannot create " + path + ": " + std::strerror(errno);
-    return false;
-  }
+  std::FILE* f = CreateCaptureFile(path, error);
+  if (!f) return false;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!png || !info) {
@@ -84,11 +98,8 @@ WavWriter::~WavWriter() { Close(); }
 
 bool WavWriter::Open(const std::string& path, uint32_t rate, std::string& error) {
   Close();
-  file_ = std::fopen(path.c_str(), "wb");
-  if (!file_) {
-    error = "cannot create " + path + ": " + std::strerror(errno);
-    return false;
-  }
+  file_ = CreateCaptureFile(path, error);
+  if (!file_) return false;
   uint8_t header[kWavHeaderBytes];
   FillWavHeader(header, rate, 0);
   std::fwrite(header, 1, sizeof header, file_);

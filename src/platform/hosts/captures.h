@@ -9,6 +9,11 @@
 
 namespace knuffix::platform::hosts {
 
+// Creates `path` as a new, empty file for writing. Whatever stood under
+// the name (a file, a link, a named pipe) is removed first, so a link
+// planted there is never followed. Returns null with a reason on failure.
+std::FILE* CreateCaptureFile(const std::string& path, std::string& error);
+
 // Writes 8-bit RGB triplets, `width` x `height`, as a PNG without time or
 // text chunks. Returns false with a reason when the file cannot be written.
 bool WritePng(const std::string& path, const std::vector<uint8_t>& rgb, uint32_t width,

@@ -68,9 +68,11 @@ void HeadlessHost::Capture(const std::string& name) {
     return;
   }
   std::string path = base.string() + ".txt";
-  std::ofstream file(path, std::ios::binary);
-  file << TextScreenText(ReadTextScreen(*board_));
-  if (!file.flush()) Complain("cannot write " + path);
+  std::FILE* file = CreateCaptureFile(path, error);
+  if (!file) return Complain(error);
+  std::string text = TextScreenText(ReadTextScreen(*board_));
+  bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+  if (std::fclose(file) != 0 || !written) Complain("cannot write " + path);
 }
 
 void HeadlessHost::TextOutput(std::string_view text, uint8_t attribute) {

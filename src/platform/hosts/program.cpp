@@ -11,6 +11,7 @@
 #include "platform/dos/dos_exec.h"
 #include "platform/hosts/hosts.h"
 #include "platform/hosts/settings.h"
+#include "platform/hosts/terminal_restore.h"
 
 extern char** environ;
 
@@ -24,9 +25,16 @@ constexpr int kInternalError = 70;
 // The one place a signal meets the board: the handler may only store the
 // exit code, which the board acts on at its next service point.
 std::atomic<Board*> signalledBoard{nullptr};
+std::atomic<int> terminationSignals{0};
 
 extern "C" void OnTerminationSignal(int signal) {
-  if (Board* board = signalledBoard.load()) board->RequestSignalExit(128 + signal);
+  // The first asks the program to end; a second, for a program that hangs
+  // or is already ending, ends the process at once, the terminal restored.
+  if (terminationSignals.fetch_add(1) == 0) {
+    if (Board* board = signalledBoard.load()) board->RequestSignalExit(128 + signal);
+    return;
+  }
+  hosts::terminal_restore::RestoreAndDie(signal);
 }
 
 // Everything the environment says, checked before the program starts.
@@ -112,11 +120,11 @@ class SignalHandlers {
  public:
   explicit SignalHandlers(Board& board) {
     signalledBoard.store(&board);
+    terminationSignals.store(0);
+    hosts::terminal_restore::InstallCrashHandlers();
     struct sigaction action {};
     action.sa_handler = OnTerminationSignal;
     sigemptyset(&action.sa_mask);
-    // A second signal takes the default way out, for a program that hangs.
-    action.sa_flags = SA_RESETHAND;
     sigaction(SIGINT, &action, &savedInt_);
     sigaction(SIGTERM, &action, &savedTerm_);
   }

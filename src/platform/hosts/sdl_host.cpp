@@ -1,6 +1,9 @@
 #ifdef KNUFFIX_HAVE_SDL
 #include "platform/hosts/sdl_host.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 
@@ -29,6 +32,31 @@ constexpr uint16_t kDeviceFrames = 128;  // about 3 ms per device buffer
 constexpr uint32_t kDeviceRate = 44100;
 // SDL's event queue is read at most this often; the board idles far more often.
 constexpr uint64_t kPollIntervalNs = Scheduler::kMs;
+
+// While SDL looks for a sound device, and while it lets one go, stderr
+// leads nowhere: the audio libraries beneath it print complaints of their
+// own there for every device they try. The host says in one line what came
+// of it.
+class QuietStderr {
+ public:
+  QuietStderr() {
+    std::fflush(stderr);
+    saved_ = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
+    int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_ >= 0 && null >= 0) ::dup2(null, STDERR_FILENO);
+    if (null >= 0) ::close(null);
+  }
+  ~QuietStderr() {
+    if (saved_ < 0) return;
+    ::dup2(saved_, STDERR_FILENO);
+    ::close(saved_);
+  }
+  QuietStderr(const QuietStderr&) = delete;
+  QuietStderr& operator=(const QuietStderr&) = delete;
+
+ private:
+  int saved_ = -1;
+};
 
 }  // namespace
 
@@ -262,16 +290,17 @@ void SdlHost::MoveMouse(int windowX, int windowY) {
 bool SdlHost::OpenAudio() {
   if (audio_) return true;
   if (audioFailed_) return false;
-  if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    Complain("cannot play sound", audioFailed_);
-    return false;
+  bool ready = false;
+  {
+    QuietStderr quiet;
+    ready = SDL_WasInit(SDL_INIT_AUDIO) || SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    SDL_AudioSpec want{};
+    want.freq = int(kDeviceRate);
+    want.format = AUDIO_U8;
+    want.channels = 1;
+    want.samples = kDeviceFrames;
+    if (ready) audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);  // SDL converts to the device
   }
-  SDL_AudioSpec want{};
-  want.freq = int(kDeviceRate);
-  want.format = AUDIO_U8;
-  want.channels = 1;
-  want.samples = kDeviceFrames;
-  audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);  // SDL converts to the device
   if (!audio_) {
     Complain("cannot play sound", audioFailed_);
     return false;
@@ -286,7 +315,10 @@ void SdlHost::CloseAudio() {
   if (stream_) SDL_FreeAudioStream(stream_);
   stream_ = nullptr;
   streamRate_ = 0;
-  if (audio_) SDL_CloseAudioDevice(audio_);
+  if (audio_) {
+    QuietStderr quiet;
+    SDL_CloseAudioDevice(audio_);
+  }
   audio_ = 0;
 }
 

@@ -16,7 +16,7 @@ bool ParseDrives(std::string_view text, const std::string& home, std::map<char, 
                  std::string& error) {
   drives.clear();
   drives['Z'] = "/";
-  drives['C'] = home.empty() ? "/" : home;
+  if (!home.empty()) drives['C'] = home;
   std::map<char, bool> named;
   while (!text.empty()) {
     size_t end = text.find(';');
@@ -47,6 +47,10 @@ bool ParseDrives(std::string_view text, const std::string& home, std::map<char, 
     std::string full = std::filesystem::absolute(path, ec).lexically_normal().string();
     if (full.size() > 1 && full.back() == '/') full.pop_back();
     drives[letter] = full;
+  }
+  if (!named['C'] && home.empty()) {
+    error = "HOME is empty and no C= names the folder of drive C:";
+    return false;
   }
   return true;
 }

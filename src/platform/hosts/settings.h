@@ -9,7 +9,8 @@
 namespace knuffix::platform::hosts {
 
 // KNUFFIX_DRIVES: `C=/path;D=/path`, letters A-Y, each path an existing
-// folder. Z: is always "/", C: is `home` unless the text names it.
+// folder. Z: is always "/", C: is `home` unless the text names it; with an
+// empty `home` the text must name C:.
 bool ParseDrives(std::string_view text, const std::string& home, std::map<char, std::string>& drives,
                  std::string& error);
 

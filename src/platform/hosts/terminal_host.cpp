@@ -7,6 +7,7 @@
 
 #include "platform/board/board.h"
 #include "platform/dos/cp437.h"
+#include "platform/hosts/terminal_restore.h"
 
 namespace knuffix::platform::hosts {
 namespace {
@@ -55,6 +56,7 @@ void TerminalHost::EnterRawKeys() {
   termios t;
   if (tcgetattr(STDIN_FILENO, &t) != 0) return;
   savedTermios_ = t;
+  terminal_restore::RememberSettings(t);
   // Key by key and without echo; Ctrl+C still raises SIGINT, and output
   // processing stays on so '\n' still starts a new line.
   t.c_lflag &= tcflag_t(~(ICANON | ECHO | IEXTEN));
@@ -67,6 +69,7 @@ void TerminalHost::EnterRawKeys() {
 void TerminalHost::LeaveRawKeys() {
   if (!savedTermios_) return;
   tcsetattr(STDIN_FILENO, TCSANOW, &*savedTermios_);
+  terminal_restore::ForgetSettings();
   savedTermios_.reset();
 }
 
@@ -127,14 +130,22 @@ void TerminalHost::UseFullScreenText(bool on) {
 void TerminalHost::EnterFullScreen() {
   if (streamAttribute_ != -1) Write(kAnsiReset);
   streamAttribute_ = -1;
-  Write(kAlternateScreenOn);
+  ShowAlternateScreen(true);
   fullScreen_ = true;
   shown_.reset();
   RenderScreen();
 }
 
+void TerminalHost::ShowAlternateScreen(bool on) {
+  // Recorded before it is shown and forgotten after it is gone, so a crash
+  // in between still leaves the main screen.
+  if (on) terminal_restore::SetAlternateScreen(true);
+  Write(on ? kAlternateScreenOn : kAlternateScreenOff);
+  if (!on) terminal_restore::SetAlternateScreen(false);
+}
+
 void TerminalHost::LeaveFullScreen() {
-  Write(kAlternateScreenOff);
+  ShowAlternateScreen(false);
   fullScreen_ = false;
   shown_.reset();
   if (!board_ || board_->vga.IsGraphics()) return;
@@ -181,7 +192,7 @@ void TerminalHost::RenderScreen() {
 }
 
 void TerminalHost::BeforeExec() {
-  if (fullScreen_) Write(kAlternateScreenOff);
+  if (fullScreen_) ShowAlternateScreen(false);
   LeaveRawKeys();
   paused_ = true;
 }
@@ -190,7 +201,7 @@ void TerminalHost::AfterExec() {
   paused_ = false;
   if (stdinIsTerminal_) EnterRawKeys();
   if (fullScreen_) {
-    Write(kAlternateScreenOn);
+    ShowAlternateScreen(true);
     shown_.reset();
     RenderScreen();
   }

@@ -39,6 +39,7 @@ class TerminalHost : public Host {
   void ReadKeys();
   void EnterRawKeys();
   void LeaveRawKeys();
+  void ShowAlternateScreen(bool on);
   void EnterFullScreen();
   // Leaves the alternate screen and prints the text screen's last state.
   void LeaveFullScreen();
