@@ -56,7 +56,10 @@ void Knuffix::Main() {
   FlushKeyboard();
   // A window closed during the start-up or the intro ends the run here,
   // through the shutdown, as quitting from the menu does.
-  if (graphicsStarted && !board.QuitRequested()) RunMenusAndGames();
+  if (graphicsStarted && !board.QuitRequested()) {
+    if (betweenGames) betweenGames();
+    RunMenusAndGames();
+  }
   timer.StopTimer();
   ShutDown();
 }
@@ -201,6 +204,7 @@ void Knuffix::RunMenusAndGames() {
       game.weapons.mouseX = optionMenu.mouseX;
       game.weapons.mouseY = optionMenu.mouseY;
       game.gameLoop.RunGame();
+      if (betweenGames) betweenGames();
     }
     // A closed window ends the program as BEENDEN does, also from a game.
     if (board.QuitRequested()) menuResult = false;

@@ -3,6 +3,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <string_view>
 
@@ -80,6 +81,10 @@ class Knuffix {
   bool soundEnabled = false;
   bool menuResult = false;
   bool startGameFlag = false;
+  // A debug hook, empty in the programs: called once the start-up is done
+  // and after every game. The soak test (tests/soak) checks the flat
+  // memory pool there.
+  std::function<void()> betweenGames;
 
  private:
   void RunModuleStartUps();
