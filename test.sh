@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test; then the unit tests once more under
-# AddressSanitizer and UndefinedBehaviorSanitizer, in a clang build that also
-# holds the fuzz targets, each run a few seconds on its corpus.
+# Builds everything and runs every test; then the unit tests and a sample of
+# the soak once more under AddressSanitizer and UndefinedBehaviorSanitizer,
+# in a clang build that also holds the fuzz targets, each run a few seconds
+# on its corpus.
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/deps.sh
@@ -19,6 +20,9 @@ echo "== Unit tests with AddressSanitizer and UndefinedBehaviorSanitizer (clang)
 KNUFFIX_WERROR=$werror KNUFFIX_JOBS=$jobs scripts/fuzz.sh --build
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-fuzz -L unit -j "$jobs" --output-on-failure
+
+echo "== A sample of the soak with the sanitizers: 10 games in each build"
+KNUFFIX_WERROR=$werror KNUFFIX_JOBS=$jobs scripts/soak.sh 10
 
 echo "== Fuzz targets, a few seconds each on their corpus"
 KNUFFIX_WERROR=$werror KNUFFIX_JOBS=$jobs scripts/fuzz.sh 3

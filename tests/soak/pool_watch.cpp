@@ -40,7 +40,9 @@ std::string PoolWatch::Summary() const {
   s += "), pool " + first_.Describe();
   if (changedAfter_.empty()) return s + ", unchanged";
   s += ", changed after";
-  for (const std::string& c : changedAfter_) s += " " + c + ";";
+  constexpr size_t kNamed = 3;  // the first few tell the story
+  for (size_t i = 0; i < changedAfter_.size() && i < kNamed; ++i) s += " " + changedAfter_[i] + ";";
+  if (changedAfter_.size() > kNamed) s += " and " + std::to_string(changedAfter_.size() - kNamed) + " more games";
   return s;
 }
 

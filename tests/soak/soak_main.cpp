@@ -218,7 +218,8 @@ class Soak {
 
   static std::string ReplayScript(const std::string& program, const SoakPlan& plan,
                                   const std::map<std::string, std::string>& env) {
-    std::string s = "#!/bin/sh\n# " + plan.summary + "\ncd \"$(dirname \"$0\")\"\n";
+    std::string s = "#!/bin/sh\n# " + plan.summary + "\n# sh replay.sh [PROGRAM]: runs the plan again, in the soak's game or in PROGRAM\n" +
+                    "cd \"$(dirname \"$0\")\"\n";
     if (plan.initialCfg) s += "printf '" + [&] {
         std::string e;
         char b[8];
@@ -229,9 +230,9 @@ class Soak {
       s += "rm -f knuffix.cfg\n";
     s += "env -u KNUFFIX_CAPTURE -u KNUFFIX_DRIVES -u KNUFFIX_MACHINE -u BLASTER";
     for (const auto& [k, v] : env) s += " " + k + "='" + (k == "KNUFFIX_INPUT" ? "script.txt" : v) + "'";
-    s += " " + program;
+    s += " \"${1:-" + program + "}\"";
     for (const auto& a : plan.args) s += " " + a;
-    return s + " \"$@\"\n";
+    return s + "\n";
   }
 
   void CompareBuilds() {
@@ -245,6 +246,8 @@ class Soak {
         if (first.summary != other.summary) other.failures.push_back("its pool differs: " + other.summary);
       }
   }
+
+  static constexpr int kDetailedFailures = 20;  // in each build; the rest are only counted
 
   int Report(double seconds) {
     int failed = 0, totalGames = 0;
@@ -264,8 +267,8 @@ class Soak {
           ends.lost += r.ends->lost, ends.won += r.ends->won, ends.outro += r.ends->outro;
           ends.esc += r.ends->esc, ends.quit += r.ends->quit;
         }
+        if (!r.failures.empty() && ++bad > kDetailedFailures) continue;
         if (!r.failures.empty()) {
-          ++bad;
           failureLines.push_back(where + " (" + plans_.at(seeds_[i]).summary + "):");
           for (const std::string& f : r.failures) failureLines.push_back("    " + f);
           failureLines.push_back("    replay: sh " + (RunDir(jobs_[b * seeds_.size() + i]) / "replay.sh").string());
