@@ -339,10 +339,13 @@ int main(int argc, char** argv) {
   }
   if (o.scriptSeed) {
     SoakPlan plan = MakeSoakPlan(*o.scriptSeed, *shape);
-    std::printf("# seed %llu: %s\n", (unsigned long long)*o.scriptSeed, plan.summary.c_str());
+    std::printf("# seed %llu: %s; intro %d frames, outro %d frames\n", (unsigned long long)*o.scriptSeed,
+                plan.summary.c_str(), shape->introFrames, shape->outroFrames);
     std::fwrite(plan.script.data(), 1, plan.script.size(), stdout);
     return 0;
   }
+  // The runs start in their own folders.
   for (auto& build : o.builds) build.second = std::filesystem::absolute(build.second).string();
+  o.work = std::filesystem::absolute(o.work);
   return Soak(std::move(o), *shape).Run();
 }
