@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -156,21 +158,27 @@ TEST_F(PxfeditE2e, NewPaintSaveAndTheGameAndTheConverterReadItBack) {
 #endif
 }
 
-TEST_F(PxfeditE2e, LoadingAPictureShowsItWithItsPalette) {
-  // 60 x 30 pixels in 8 colours of a palette quite unlike the default one.
-  pxf::Image img{60, 30, {}, pxf::Palette{}};
-  for (int y = 0; y < 30; ++y)
-    for (int x = 0; x < 60; ++x) img.pixels.push_back(uint8_t(1 + (x / 7 + y / 4) % 8));
-  for (int k = 0; k < 256; ++k) (*img.palette)[size_t(k) * 3] = uint8_t(63 - k % 64), (*img.palette)[size_t(k) * 3 + 2] = uint8_t(k % 32);
-  const Bytes file = pxf::EncodeFile(img);
-  dir.Write("BILD.PXF", std::string(file.begin(), file.end()));
+TEST_F(PxfeditE2e, LoadingAGamePictureShowsItWithItsPalette) {
+  // The hammer of the game tree the build writes (96 x 48, its own palette).
+  const std::string source = std::string(KNUFFIX_GAME_DIR) + "/GRAPHICS/ham20000.pxf";
+  std::ifstream in(source, std::ios::binary);
+  ASSERT_TRUE(in) << source;
+  const Bytes file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  pxf::Image img;
+  ASSERT_EQ(pxf::DecodeFile(file, img, pxf::FlagRule::OnlyOne), pxf::FileStatus::Ok);
+  ASSERT_TRUE(img.palette.has_value());
+  ASSERT_GE(img.width, 55);
+  ASSERT_GE(img.height, 25);
+  dir.Write("GRAPHICS/HAM20000.PXF", std::string(file.begin(), file.end()));
 
-  const RunResult r = Run(Script(Click(kLoad) + std::vector<std::string>{"text \"bild\"", "key enter", "capture loaded"} + kQuit));
+  const RunResult r = Run(Script(Click(kLoad) + std::vector<std::string>{"text \"graphics\\\\ham20000\"", "key enter",
+                                                                        "move 300 100", "capture loaded"} +
+                                 kQuit));
   ASSERT_EQ(r.exitCode, 0) << r.err;
   const DecodedPng shot = Capture("loaded");
   for (int j = 0; j < 25; ++j)
     for (int i = 0; i < 55; ++i)
-      ASSERT_EQ(Dac(shot, 5 * i + 3, 5 * j + 23), Entry(*img.palette, img.pixels[size_t(j) * 60 + size_t(i)]))
+      ASSERT_EQ(Dac(shot, 5 * i + 3, 5 * j + 23), Entry(*img.palette, img.pixels[size_t(j) * img.width + size_t(i)]))
           << i << "," << j;
 }
 
