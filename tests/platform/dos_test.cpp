@@ -453,6 +453,30 @@ TEST_F(DosExecTest, ProgramsThatCannotRun) {
   EXPECT_EQ(dos().Exec("JUNK.EXE", "", code), doserr::kInvalidFormat);
 }
 
+TEST_F(DosExecTest, AFileCreatedAsAProgramGetsTheRunBitAndStarts) {
+  struct Case {
+    const char* name;
+    bool runnable;
+  };
+  for (const Case& c : {Case{"UNPACK.EXE", true}, Case{"unpack.com", true}, Case{"UNPACK.BAT", false},
+                        Case{"EXE", false}}) {
+    uint16_t handle = 0;
+    ASSERT_EQ(dos().Create(c.name, handle), doserr::kOk) << c.name;
+    const std::string script = "#!/bin/sh\nexit 4\n";
+    uint32_t done = 0;
+    dos().Write(handle, script.data(), uint32_t(script.size()), done);
+    dos().Close(handle);
+    std::string host;
+    dos().Resolve(c.name, host);
+    EXPECT_EQ(::access(host.c_str(), X_OK) == 0, c.runnable) << c.name;
+    int code = -1;
+    if (c.runnable) {
+      EXPECT_EQ(dos().Exec(c.name, "", code), doserr::kOk) << c.name;
+      EXPECT_EQ(code, 4);
+    }
+  }
+}
+
 // --- The end of a program --------------------------------------------------------
 
 // Three modules chain their exit procedures as the run-time library expects:

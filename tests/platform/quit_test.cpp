@@ -3,6 +3,7 @@
 // request came before the call or during the wait, and the request stays.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <functional>
 #include <string>
 
@@ -87,6 +88,21 @@ TEST(QuitRequest, AnExtendedKeyIsFinishedBeforeEscAnswers) {
   board->RequestQuit();
   EXPECT_EQ(board->crt.ReadKey(), 0x48);
   EXPECT_EQ(board->crt.ReadKey(), 27);
+}
+
+TEST(QuitRequest, AProgramCanTakeCtrlCAsAQuitRequestWhileOtherSignalsStillEndIt) {
+  auto board = testing::MakeBoard();
+  board->SetInterruptRequestsQuit(true);
+  board->RequestSignalExit(128 + SIGINT);
+  board->Idle();
+  EXPECT_TRUE(board->QuitRequested());
+  board->RequestSignalExit(128 + SIGTERM);
+  EXPECT_EQ(testing::RunAsProgram(*board, [&] { board->Idle(); }), 128 + SIGTERM);
+
+  auto plain = testing::MakeBoard();
+  plain->RequestSignalExit(128 + SIGINT);
+  EXPECT_EQ(testing::RunAsProgram(*plain, [&] { plain->Idle(); }), 128 + SIGINT);
+  EXPECT_FALSE(plain->QuitRequested());
 }
 
 }  // namespace

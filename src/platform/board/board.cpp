@@ -1,6 +1,7 @@
 #include "platform/board/board.h"
 
 #include <algorithm>
+#include <csignal>
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -141,7 +142,10 @@ void Board::DeliverInterrupts() {
 }
 
 void Board::CheckLimits() {
-  if (int code = signalExit_.exchange(0); code != 0) Halt(code);
+  if (int code = signalExit_.exchange(0); code != 0) {
+    if (code != 128 + SIGINT || !interruptRequestsQuit_) Halt(code);
+    RequestQuit();
+  }
   if (limitNs_ != 0 && sched.Now() > limitNs_) {
     std::fprintf(stderr, "headless run ended after its limit of %llu virtual seconds\n",
                  static_cast<unsigned long long>(limitNs_ / 1'000'000'000ull));

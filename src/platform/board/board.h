@@ -94,6 +94,9 @@ class Board {
   bool TakeQuitRequest() { return std::exchange(quitRequested_, false); }
   // From a signal handler: end the program at the next service point.
   void RequestSignalExit(int code) { signalExit_.store(code); }
+  // A program with its own way out (the installer) takes SIGINT as a quit
+  // request instead; SIGTERM still ends it at once.
+  void SetInterruptRequestsQuit(bool on) { interruptRequestsQuit_ = on; }
 
   // Declared first: the devices below are built from it.
  private:
@@ -125,6 +128,7 @@ class Board {
 
   uint64_t limitNs_ = 0;
   bool quitRequested_ = false;
+  bool interruptRequestsQuit_ = false;
   std::atomic<int> signalExit_{0};
   std::unordered_map<uint32_t, uint32_t> lastPolled_;  // source -> its last answer
   uint32_t pollRepeats_ = 0;  // polls with an old answer since a change or Idle()

@@ -28,6 +28,23 @@ uint32_t ArenaBytes(uint32_t convBytes) {
 
 std::string_view EnvName(std::string_view entry) { return entry.substr(0, entry.find('=')); }
 
+// A name DOS would start: extension .EXE or .COM.
+bool IsProgramName(std::string_view name) {
+  size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos) return false;
+  std::string_view ext = name.substr(dot + 1);
+  return DosNamesEqual(ext, "EXE") || DosNamesEqual(ext, "COM");
+}
+
+// Such a file gets the host's run bit wherever it may be read, so EXEC
+// can start it.
+void MakeRunnable(const std::string& hostPath) {
+  struct stat st {};
+  if (::stat(hostPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+  mode_t readable = st.st_mode & (S_IRUSR | S_IRGRP | S_IROTH);
+  ::chmod(hostPath.c_str(), st.st_mode | (readable >> 2));
+}
+
 }  // namespace
 
 struct Dos::Impl {
@@ -125,7 +142,9 @@ uint16_t Dos::Create(std::string_view name, uint16_t& handle) {
   if (uint16_t err = impl_->ResolveFile(name, n)) return err;
   // A folder, a pipe or a device under the name is not replaced by a file.
   if (n.isDirectory || n.components.empty() || (n.exists && !n.isFile)) return doserr::kAccessDenied;
-  return impl_->files.Open(n.hostPath, OpenMode::ReadWrite, true, handle);
+  uint16_t err = impl_->files.Open(n.hostPath, OpenMode::ReadWrite, true, handle);
+  if (err == doserr::kOk && IsProgramName(n.components.back())) MakeRunnable(n.hostPath);
+  return err;
 }
 
 uint16_t Dos::Read(uint16_t handle, void* dst, uint32_t count, uint32_t& done) {

@@ -1,0 +1,192 @@
+// The installation sequence on a board with drive C: in a temporary folder
+// and a small stand-in for the archive (a shell script named KNUARJ.EXE),
+// checked on the text screen's cells and on the files left behind.
+#include "installer/installer.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "installer/screen_cells.h"
+#include "platform/dos/cp437.h"
+#include "support/recording_host.h"
+#include "support/test_board.h"
+
+namespace knuffix::installer {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::CellAt;
+using testing::Key;
+using testing::kDown;
+using testing::kEnter;
+using testing::TextAt;
+
+// Unpacks "the game": one file in the folder it runs in.
+const std::string kStandInArchive = "#!/bin/sh\necho entpackt > README.DOC\n";
+
+// Keeps the progress bar's rows each time its percentage has been written.
+class ProgressHost : public knuffix::testing::RecordingHost {
+ public:
+  void TextOutput(std::string_view text, uint8_t attribute) override {
+    RecordingHost::TextOutput(text, attribute);
+    if (board && !text.empty() && text.back() == '%') {
+      std::vector<testing::Cell> row;
+      for (int column = 12; column <= 68; ++column) row.push_back(CellAt(*board, column, 14));
+      bars.push_back(row);
+      labels.push_back(TextAt(*board, 37, 13, 5));
+    }
+  }
+  platform::Board* board = nullptr;
+  std::vector<std::vector<testing::Cell>> bars;
+  std::vector<std::string> labels;
+};
+
+struct Rig {
+  knuffix::testing::TempDir c;
+  ProgressHost host;
+  std::unique_ptr<platform::Board> board = knuffix::testing::MakeBoard({}, c.str(), {}, &host);
+  Installer installer{*board};
+  Rig() {
+    host.board = board.get();
+    installer.windows.InitTextWindows();
+  }
+  int Run(const std::vector<Key>& keys) {
+    testing::FeedKeys(*board, keys);
+    return knuffix::testing::RunAsProgram(*board, [&] { installer.Main(); });
+  }
+  // A row of the screen as UTF-8, without its trailing blanks.
+  std::string Row(int row) {
+    std::string text = TextAt(*board, 1, row, 80);
+    text.erase(text.find_last_not_of(' ') + 1);
+    return platform::Utf8FromCp437(text);
+  }
+};
+
+TEST(InstallerCopy, ProgressBarAfterEachPiece) {
+  struct Case {
+    size_t size;
+    std::vector<std::string> labels;
+    std::vector<int> fullCells;
+  };
+  // The label centred over the bar's 55 cells, from column 12 + (55 - length) / 2 on.
+  const std::string kZero = "\xCD" "0%\xCD\xCD", kHalf = "\xCD" "50%\xCD", kWhole = "100%\xCD";
+  for (const Case& c : {Case{10240, {kZero, kHalf, kWhole}, {0, 28, 55}}, Case{0, {kZero}, {0}}}) {
+    Rig s;
+    const std::string bytes(c.size, 'k');
+    s.c.Write("QUELLE.BIN", bytes);
+    s.board->crt.GotoXY(5, 7);
+    s.installer.CopyFile("C:\\QUELLE.BIN", "C:\\ZIEL.BIN", false);
+    EXPECT_EQ(s.c.Read("ZIEL.BIN"), bytes);
+    ASSERT_EQ(s.host.labels, c.labels) << c.size;
+    for (size_t i = 0; i < c.labels.size(); ++i) {
+      const auto& bar = s.host.bars[i];
+      EXPECT_EQ(bar.front().character, boxchar::kVertical);
+      EXPECT_EQ(bar.back().character, boxchar::kVertical);
+      for (int cell = 1; cell <= 55; ++cell) {
+        uint8_t expected = cell <= c.fullCells[i] ? boxchar::kFullBlock : boxchar::kLightShade;
+        EXPECT_EQ(bar[size_t(cell)].character, expected) << c.size << " piece " << i << " cell " << cell;
+        EXPECT_EQ(bar[size_t(cell)].attribute, 0x7F);
+      }
+    }
+    EXPECT_EQ(s.board->crt.WhereX(), 5) << "cursor restored";
+    EXPECT_EQ(s.board->crt.WhereY(), 7);
+    EXPECT_EQ(s.board->crt.TextAttr(), 0x07);
+  }
+}
+
+TEST(InstallerCopy, AppendingAddsToTheEndOfTheTarget) {
+  Rig s;
+  s.c.Write("A.BIN", "Ende");
+  s.c.Write("B.BIN", "Anfang-");
+  s.installer.CopyFile("C:\\A.BIN", "C:\\B.BIN", true);
+  EXPECT_EQ(s.c.Read("B.BIN"), "Anfang-Ende");
+}
+
+TEST(InstallerRun, AWholeInstallationEndsOnTheStartScreenWithTheHints) {
+  Rig s;
+  s.c.Write("KNUARJ.EXE", kStandInArchive);
+  // The DOS screen the installer was started from, the cursor below it.
+  s.board->crt.WriteLn("C:\\>install");
+  const std::string before = s.Row(1);
+  EXPECT_EQ(s.Run({kEnter, kEnter, kEnter, kEnter, kEnter}), 0);
+  EXPECT_EQ(s.c.Read("KNUFFIX/README.DOC"), "entpackt\n");
+  EXPECT_FALSE(fs::exists(s.c.path() / "KNUFFIX" / "KNUARJ.EXE"));
+  EXPECT_EQ(s.Row(1), before);
+  EXPECT_EQ(s.Row(2), "") << "an empty line at the saved cursor";
+  EXPECT_EQ(s.Row(3), "\"knuffix\" [RETURN] tippen, um \"Knuffix\" zu starten,");
+  EXPECT_EQ(s.Row(4), "\"readme\" [RETURN] tippen, um die README.DOC-Datei zu lesen.");
+  EXPECT_EQ(s.Row(5), "");
+  EXPECT_EQ(CellAt(*s.board, 1, 3).attribute, 0x07);
+  EXPECT_EQ(s.board->bios.CursorShape(), 0x0607) << "the cursor shown again";
+}
+
+TEST(InstallerRun, ANewPathGetsItsLeadingAndTrailingBackslash) {
+  struct Case {
+    std::string typed;
+    bool spielePresent;
+    bool installed;
+  };
+  for (const Case& c : {Case{"\\SPIELE\\KNUFFIX", true, true}, Case{"SPIELE\\KNUFFIX\\", true, true},
+                        Case{"\\SPIELE\\KNUFFIX", false, false}, Case{"SPIELE\\KNUFFIX\\", false, false}}) {
+    Rig s;
+    s.c.Write("KNUARJ.EXE", kStandInArchive);
+    if (c.spielePresent) fs::create_directory(s.c.path() / "SPIELE");
+    std::vector<Key> keys = {kEnter, kEnter, kDown, kEnter};  // welcome, C:, "Nein"
+    for (Key k : testing::Typed(c.typed)) keys.push_back(k);
+    keys.insert(keys.end(), {kEnter, kEnter, kEnter, kEnter});  // the line, "Ja", unpack, final
+    EXPECT_EQ(s.Run(keys), 0);
+    EXPECT_EQ(s.installer.targetDir, "C:\\SPIELE\\KNUFFIX\\") << c.typed;
+    EXPECT_EQ(fs::exists(s.c.path() / "SPIELE" / "KNUFFIX" / "README.DOC"), c.installed) << c.typed;
+    if (!c.installed) {
+      EXPECT_EQ(s.Row(1), "Ein Fehler ist aufgetreten. Bitte führen Sie INSTALL erneut aus !");
+      EXPECT_EQ(CellAt(*s.board, 1, 1).attribute, 0x4F);
+      EXPECT_EQ(s.Row(2), "Zieldatei konnte nicht geöffnet werden.");
+    }
+  }
+}
+
+TEST(InstallerRun, FailuresWhileCopyingOrDeletingNameWhatFailedAndKeepWhatIsThere) {
+  struct Case {
+    const char* what;
+    std::function<void(knuffix::testing::TempDir&)> prepare;
+    int code;
+    std::string line;
+  };
+  const Case cases[] = {
+      {"read", [](auto& c) { fs::create_symlink("/proc/self/mem", c.path() / "KNUARJ.EXE"); },
+       Installer::kDiskReadError, "Fehler beim Lesen von C:\\KNUARJ.EXE."},
+      {"write",
+       [](auto& c) {
+         c.Write("KNUARJ.EXE", kStandInArchive);
+         fs::create_directory(c.path() / "KNUFFIX");
+         fs::create_symlink("/dev/full", c.path() / "KNUFFIX" / "KNUARJ.EXE");
+       },
+       Installer::kDiskWriteError, "Fehler beim Schreiben von C:\\KNUFFIX\\KNUARJ.EXE."},
+      {"delete", [](auto& c) { c.Write("KNUARJ.EXE", kStandInArchive + "rm KNUARJ.EXE\n"); }, 2,
+       "KNUARJ.EXE konnte nicht gelöscht werden."},
+  };
+  for (const Case& c : cases) {
+    Rig s;
+    c.prepare(s.c);
+    EXPECT_EQ(s.Run({kEnter, kEnter, kEnter, kEnter, kEnter}), c.code) << c.what;
+    EXPECT_EQ(s.Row(1), c.line) << c.what;
+    EXPECT_EQ(s.Row(2), "Runtime error " + std::to_string(c.code) + " at 0000:0000.") << c.what;
+  }
+  // The game unpacked before the deletion failed stays.
+  Rig s;
+  s.c.Write("KNUARJ.EXE", kStandInArchive + "rm KNUARJ.EXE\n");
+  s.Run({kEnter, kEnter, kEnter, kEnter, kEnter});
+  EXPECT_EQ(s.c.Read("KNUFFIX/README.DOC"), "entpackt\n");
+}
+
+TEST(InstallerRun, AnArchiveDosCannotRunEndsWithItsErrorNumber) {
+  Rig s;
+  s.c.Write("KNUARJ.EXE", std::string("\x7F" "kein Programm", 14));
+  EXPECT_EQ(s.Run({kEnter, kEnter, kEnter, kEnter, kEnter}), 11);
+  EXPECT_EQ(s.Row(1), "Dos error #11");
+  EXPECT_TRUE(fs::exists(s.c.path() / "KNUFFIX" / "KNUARJ.EXE"));
+}
+
+}  // namespace
+}  // namespace knuffix::installer
