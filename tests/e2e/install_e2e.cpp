@@ -9,7 +9,7 @@
 #include "e2e/run.h"
 #include "support/test_board.h"
 
-#if defined(KNUFFIX_DIST_DIR) && defined(KNUFFIX_INSTALL_BIN)
+#ifdef KNUFFIX_DIST_DIR
 namespace knuffix::e2e {
 namespace {
 
@@ -37,7 +37,7 @@ struct Installation {
              {"KNUFFIX_DRIVES", drives.empty() ? "C=" + c.str() : drives},
              {"KNUFFIX_LIMIT", "30"}};
     o.unset = {"KNUFFIX_MACHINE"};
-    return e2e::Run(KNUFFIX_INSTALL_BIN, o);
+    return e2e::Run((kDist / "install").string(), o);
   }
   std::string Capture(const std::string& name) { return work.Read("cap/" + name + ".txt"); }
 };

@@ -17,7 +17,7 @@
 
 #include "support/test_board.h"
 
-#if defined(KNUFFIX_DIST_DIR) && defined(KNUFFIX_INSTALL_BIN)
+#ifdef KNUFFIX_DIST_DIR
 namespace knuffix::e2e {
 namespace {
 
@@ -52,7 +52,7 @@ TerminalRun RunOnTerminal(const std::string& cDrive, Answer answer) {
     setenv("KNUFFIX_HOST", "terminal", 1);
     setenv("KNUFFIX_DRIVES", ("C=" + cDrive).c_str(), 1);
     if (chdir(KNUFFIX_DIST_DIR) != 0) _exit(126);
-    execl(KNUFFIX_INSTALL_BIN, KNUFFIX_INSTALL_BIN, nullptr);
+    execl("./install", "install", nullptr);
     _exit(127);
   }
   bool exited = false;
