@@ -43,14 +43,15 @@ class ProgressHost : public knuffix::testing::RecordingHost {
 };
 
 struct Rig {
-  knuffix::testing::TempDir c;
-  ProgressHost host;
-  std::unique_ptr<platform::Board> board = knuffix::testing::MakeBoard({}, c.str(), {}, &host);
-  Installer installer{*board};
-  Rig() {
+  explicit Rig(platform::MachineConfig machine = {})
+      : board(knuffix::testing::MakeBoard(machine, c.str(), {}, &host)), installer(*board) {
     host.board = board.get();
     installer.windows.InitTextWindows();
   }
+  knuffix::testing::TempDir c;
+  ProgressHost host;
+  std::unique_ptr<platform::Board> board;
+  Installer installer;
   int Run(const std::vector<Key>& keys) {
     testing::FeedKeys(*board, keys);
     return knuffix::testing::RunAsProgram(*board, [&] { installer.Main(); });
@@ -147,37 +148,41 @@ TEST(InstallerRun, ANewPathGetsItsLeadingAndTrailingBackslash) {
 }
 
 TEST(InstallerRun, FailuresWhileCopyingOrDeletingNameWhatFailedAndKeepWhatIsThere) {
+  using Fault = platform::FileFault;
+  // Two pieces and a little more, so a fault can strike after the first.
+  const std::string archive = kStandInArchive + "# " + std::string(6000, '-') + "\n";
   struct Case {
     const char* what;
-    std::function<void(knuffix::testing::TempDir&)> prepare;
+    std::vector<Fault> faults;
+    std::string extraScript;
     int code;
     std::string line;
+    size_t copiedBytes;  // what stays of the copy in C:\KNUFFIX
   };
   const Case cases[] = {
-      {"read", [](auto& c) { fs::create_symlink("/proc/self/mem", c.path() / "KNUARJ.EXE"); },
-       Installer::kDiskReadError, "Fehler beim Lesen von C:\\KNUARJ.EXE."},
-      {"write",
-       [](auto& c) {
-         c.Write("KNUARJ.EXE", kStandInArchive);
-         fs::create_directory(c.path() / "KNUFFIX");
-         fs::create_symlink("/dev/full", c.path() / "KNUFFIX" / "KNUARJ.EXE");
-       },
-       Installer::kDiskWriteError, "Fehler beim Schreiben von C:\\KNUFFIX\\KNUARJ.EXE."},
-      {"delete", [](auto& c) { c.Write("KNUARJ.EXE", kStandInArchive + "rm KNUARJ.EXE\n"); }, 2,
-       "KNUARJ.EXE konnte nicht gelöscht werden."},
+      {"read", {{Fault::Kind::kRead, 5120, "KNUARJ.EXE"}}, "", Installer::kDiskReadError,
+       "Fehler beim Lesen von C:\\KNUARJ.EXE.", 5120},
+      {"write", {{Fault::Kind::kWrite, 5120, "KNUARJ.EXE"}}, "", Installer::kDiskWriteError,
+       "Fehler beim Schreiben von C:\\KNUFFIX\\KNUARJ.EXE.", 5120},
+      {"full disk", {{Fault::Kind::kFull, 6000, ""}}, "", Installer::kDiskWriteError,
+       "Fehler beim Schreiben von C:\\KNUFFIX\\KNUARJ.EXE.", 6000},
+      // The archive takes itself away, so the deletion finds nothing.
+      {"delete", {}, "rm KNUARJ.EXE\n", 2, "KNUARJ.EXE konnte nicht gelöscht werden.", 0},
   };
   for (const Case& c : cases) {
-    Rig s;
-    c.prepare(s.c);
+    platform::MachineConfig machine;
+    machine.fileFaults = c.faults;
+    Rig s(machine);
+    s.c.Write("KNUARJ.EXE", archive + c.extraScript);
     EXPECT_EQ(s.Run({kEnter, kEnter, kEnter, kEnter, kEnter}), c.code) << c.what;
     EXPECT_EQ(s.Row(1), c.line) << c.what;
     EXPECT_EQ(s.Row(2), "Runtime error " + std::to_string(c.code) + " at 0000:0000.") << c.what;
+    if (c.copiedBytes > 0) {
+      EXPECT_EQ(s.c.Read("KNUFFIX/KNUARJ.EXE"), archive.substr(0, c.copiedBytes)) << c.what;
+    } else {
+      EXPECT_EQ(s.c.Read("KNUFFIX/README.DOC"), "entpackt\n") << "the unpacked game stays";
+    }
   }
-  // The game unpacked before the deletion failed stays.
-  Rig s;
-  s.c.Write("KNUARJ.EXE", kStandInArchive + "rm KNUARJ.EXE\n");
-  s.Run({kEnter, kEnter, kEnter, kEnter, kEnter});
-  EXPECT_EQ(s.c.Read("KNUFFIX/README.DOC"), "entpackt\n");
 }
 
 TEST(InstallerRun, AnArchiveDosCannotRunEndsWithItsErrorNumber) {
