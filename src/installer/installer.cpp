@@ -113,7 +113,7 @@ void Installer::ChangeToTarget(const std::string& dirName) {
   uint16_t err = board.dos.ChangeDirectory(dirName);
   if (err == 0 && dirName.size() >= 2 && dirName[1] == ':')
     err = board.dos.SetCurrentDrive(uint8_t(dirName[0] - 'A'));  // C: to G:, from ChooseTarget
-  if (err != 0) RunTimeFailure(err, "Das Verzeichnis " + dirName + std::string(" kann nicht geöffnet werden."_cp));
+  if (err != 0) RunTimeFailure(err, "Wechsel in das Verzeichnis " + dirName + " fehlgeschlagen.");
 }
 
 void Installer::ChooseTarget(std::string& target) {

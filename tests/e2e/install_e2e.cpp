@@ -68,16 +68,20 @@ TEST(InstallE2e, AWholeInstallationThenTheGameStartsFromItsFolderAndInstallingAg
   EXPECT_NE(inst.Capture("confirm").find("║ C:\\KNUFFIX "), std::string::npos) << inst.Capture("confirm");
   EXPECT_NE(inst.Capture("finished").find("\"Knuffix\" wurde erfolgreich installiert."), std::string::npos);
 
-  // The installed game runs its start-up from there and, at the quit
-  // request, its shutdown, which writes knuffix.cfg into that folder.
-  testing::TempDir script;
-  script.Write("s.txt", "1500 quit\n");
+  // The installed game runs its start-up from there on to the intro (a
+  // graphics screen), and at the quit request its shutdown, which writes
+  // knuffix.cfg into that folder.
+  testing::TempDir script, shots;
+  script.Write("s.txt", "1500 capture intro\n1600 quit\n");
   RunOptions game;
   game.cwd = folder.string();
-  game.env = {{"KNUFFIX_INPUT", (script.path() / "s.txt").string()}, {"KNUFFIX_LIMIT", "60"}};
-  game.unset = {"BLASTER", "KNUFFIX_MACHINE", "KNUFFIX_DRIVES", "KNUFFIX_CAPTURE"};
+  game.env = {{"KNUFFIX_INPUT", (script.path() / "s.txt").string()}, {"KNUFFIX_CAPTURE", shots.str()},
+              {"KNUFFIX_LIMIT", "60"}};
+  game.unset = {"BLASTER", "KNUFFIX_MACHINE", "KNUFFIX_DRIVES"};
   RunResult played = e2e::Run((folder / "knuffix").string(), game);
   EXPECT_EQ(played.exitCode, 0) << played.out << played.err;
+  EXPECT_NE(played.out.find("Lade Grafiken...\nStarte Knuffix...\n"), std::string::npos) << played.out;
+  EXPECT_TRUE(fs::exists(shots.path() / "intro.png")) << played.out;
   EXPECT_NE(played.out.find("Knuffix erfolgreich beendet."), std::string::npos) << played.out;
   EXPECT_TRUE(fs::exists(folder / "knuffix.cfg"));
 
