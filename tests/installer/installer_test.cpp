@@ -193,5 +193,17 @@ TEST(InstallerRun, AnArchiveDosCannotRunEndsWithItsErrorNumber) {
   EXPECT_TRUE(fs::exists(s.c.path() / "KNUFFIX" / "KNUARJ.EXE"));
 }
 
+TEST(InstallerCursor, ShapeByTheVideoModeAndHiddenOff) {
+  for (bool mono : {false, true}) {
+    platform::MachineConfig machine;
+    machine.mono = mono;
+    Rig s(machine);
+    s.installer.SetCursorVisible(true);
+    EXPECT_EQ(s.board->bios.CursorShape(), mono ? 0x0C0D : 0x0607) << mono;
+    s.installer.SetCursorVisible(false);
+    EXPECT_EQ(s.board->bios.CursorShape(), 0x2020) << mono;
+  }
+}
+
 }  // namespace
 }  // namespace knuffix::installer
