@@ -10,6 +10,7 @@
 
 #include "editor/pxf_edit.h"
 #include "graphics/builtin_font.h"
+#include "graphics/pxf_format.h"
 #include "support/test_board.h"
 
 namespace knuffix::editor {
@@ -234,6 +235,56 @@ TEST_F(PxfEditTest, PreviewTilesThePictureAndLeavesColourZeroBlack) {
   ed.PreviewCommand();
   for (int y = 0; y < 200; ++y)
     for (int x = 0; x < 320; ++x) ASSERT_EQ(Screen(x, y), 3) << x << "," << y;
+}
+
+// Backspace `erase` times (the prompt's default text), then `text` and
+// Enter into the keyboard buffer (15 keys at most).
+void Type(platform::Board& board, const std::string& text, size_t erase) {
+  for (size_t i = 0; i < erase; ++i) board.keyboard.Push(0x0E, 8);
+  for (char c : text) board.keyboard.Push(0, uint8_t(c));
+  board.keyboard.Push(0x1C, 13);
+}
+
+TEST_F(PxfEditTest, LoadTakesNamesEndingInPcxAsPcxAndSaveProposesTheLoadedName) {
+  // A 2 x 2 PCX picture and a 3 x 1 PXF picture under telling names.
+  std::string pcx(128, '\0');
+  pcx[0] = 10, pcx[1] = 5, pcx[2] = 1, pcx[3] = 8, pcx[8] = 2, pcx[10] = 2, pcx[12 + 53] = 1, pcx[66] = 2;
+  pcx[4] = 1, pcx[6] = 1;  // Xmin = Ymin = 1
+  pcx += std::string("\x05\x06\x07\x08\x0c") + std::string(768, '\x40');
+  dir.Write("A.PCX", pcx);
+  dir.Write(".PCX", pcx);  // four characters: read as PXF, which it is not
+  const auto bild = graphics::pxf::EncodeFile({3, 1, {4, 4, 9}, std::nullopt});
+  dir.Write("BILD.PXF", std::string(bild.begin(), bild.end()));
+  struct Case {
+    const char* typed;
+    uint16_t width, height;
+    const char* fileName;
+  };
+  for (Case c : {Case{"bild", 3, 1, "BILD.PXF"}, Case{"a.pcx", 2, 2, "A.PCX"}, Case{".PCX", 32, 20, "A.PCX"}}) {
+    Type(*board, c.typed, ed.fileName.size());
+    board->keyboard.Push(0x39, ' ');  // closes the message of a failed load
+    ed.LoadCommand();
+    EXPECT_EQ(ed.pictureWidth, c.width) << c.typed;
+    EXPECT_EQ(ed.pictureHeight, c.height) << c.typed;
+    EXPECT_EQ(ed.fileName, c.fileName) << c.typed;
+    if (ed.fileName == std::string("A.PCX") && c.width == 2) {
+      EXPECT_EQ(ed.gfx.GetDot(ed.picture, 1, 1), 8) << c.typed;
+      EXPECT_EQ(board->vga.Dac()[0], 16) << c.typed;  // the file's palette is shown
+    }
+    while (board->keyboard.HasKey()) board->keyboard.Pop();
+  }
+  // After loading A.PCX "Sichern" proposes that name; J writes a PXF file under it.
+  Type(*board, "a.pcx", ed.fileName.size());
+  ed.LoadCommand();
+  Type(*board, "", 0);
+  board->keyboard.Push(0x24, 'j');
+  ed.SaveCommand();
+  graphics::pxf::Image saved;
+  const std::string written = dir.Read("A.PCX");
+  ASSERT_EQ(graphics::pxf::DecodeFile(std::vector<uint8_t>(written.begin(), written.end()), saved),
+            graphics::pxf::FileStatus::Ok);
+  EXPECT_EQ(saved.pixels, (std::vector<uint8_t>{5, 6, 7, 8}));
+  EXPECT_FALSE(ed.modified);
 }
 
 TEST(EditorText, TypedNumbersAndNames) {
