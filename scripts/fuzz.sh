@@ -57,6 +57,8 @@ seeds_for() {
 }
 
 mkdir -p $build/findings
+# Targets that write their input to a file do so in memory, not on the disk.
+[ -d /dev/shm ] && [ -w /dev/shm ] && export TMPDIR=${TMPDIR:-/dev/shm}
 ticks=$(getconf CLK_TCK)
 # Processor time a running process has used (user and system), in clock ticks.
 cpu_of() { awk '{ print $14 + $15 }' "/proc/$1/stat" 2>/dev/null || echo -1; }
@@ -95,10 +97,12 @@ done
 failed=0
 for i in "${!pids[@]}"; do
   name=${names[$i]}
-  if wait "${pids[$i]}"; then status=ok; else status=FINDING; failed=1; fi
+  if wait "${pids[$i]}"; then status=ok; else status=FINDING; fi
   log=$build/findings/$name.log
-  # An interrupted run ends with exit code 0 only when it found nothing.
-  grep -q "run interrupted" "$log" && ! ls $build/findings/$name-* >/dev/null 2>&1 && status=ok
+  # A run ended by its processor budget (SIGINT) exits non-zero; it found
+  # nothing when it left no artifact behind.
+  if grep -q "run interrupted" "$log" && ! ls $build/findings/$name-* >/dev/null 2>&1; then status=ok; fi
+  [ $status = ok ] || failed=1
   execs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || echo 0)
   cov=$(grep -o 'cov: [0-9]*' "$log" | tail -1 | grep -o '[0-9]*' || echo 0)
   seconds_used=$(awk -v c="${cpu[$i]}" -v t="$ticks" 'BEGIN { printf "%.1f", c / t }')
