@@ -79,5 +79,21 @@ TEST(Limit, PositiveSecondsOnly) {
   }
 }
 
+TEST(Renderer, SoftwareOrAcceleratedOnly) {
+  for (auto [text, accelerated] : {std::pair{"software", false}, std::pair{"accelerated", true}}) {
+    bool out = !accelerated;
+    std::string error;
+    EXPECT_TRUE(ParseRenderer(text, out, error)) << text;
+    EXPECT_EQ(out, accelerated) << text;
+  }
+  for (const char* text : {"", "Software", "gpu", "software "}) {
+    bool out = true;
+    std::string error;
+    EXPECT_FALSE(ParseRenderer(text, out, error)) << text;
+    EXPECT_TRUE(out) << text;  // left as it was
+    EXPECT_NE(error.find("neither software nor accelerated"), std::string::npos);
+  }
+}
+
 }  // namespace
 }  // namespace knuffix::platform::hosts

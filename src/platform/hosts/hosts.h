@@ -20,6 +20,7 @@ struct HostOptions {
   std::string programName;  // for messages on stderr
   Script script;            // scripted input (headless)
   std::string captureDir;   // folder for captures and audio.wav; empty: none
+  bool acceleratedRenderer = false;  // sdl: SDL's GPU renderer instead of its software one
 };
 
 std::unique_ptr<Host> MakeHost(HostKind kind, HostOptions options);

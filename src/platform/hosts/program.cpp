@@ -88,6 +88,10 @@ bool ReadSetup(const ProgramOptions& options, int argc, char** argv, HostSetup& 
   if (std::string limit = Env("KNUFFIX_LIMIT"); !limit.empty()) {
     if (!hosts::ParseLimit(limit, setup.limitNs, error)) return Fail(name, "KNUFFIX_LIMIT: " + error);
   }
+  if (std::string renderer = Env("KNUFFIX_RENDERER"); !renderer.empty()) {
+    if (!hosts::ParseRenderer(renderer, setup.hostOptions.acceleratedRenderer, error))
+      return Fail(name, "KNUFFIX_RENDERER: " + error);
+  }
 
   std::string input = Env("KNUFFIX_INPUT");
   if (!input.empty() && !ReadScript(name, input, setup.hostOptions.script)) return false;

@@ -102,6 +102,15 @@ bool SdlHost::OpenWindow() {
     return false;
   }
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");  // crisp pixels
+  if (!Options().acceleratedRenderer) {
+    // A 320 x 200 picture is scaled faster on the processor than a GPU
+    // driver starts: no OpenGL library, context or shader compiler in the
+    // process (tens of MB, and a software GL's threads where there is no
+    // GPU). The window's surface goes to the display directly, not
+    // through a GL texture either.
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  }
   const Vga& vga = board_->vga;
   ScreenArea size = PreferredWindow(vga.Width(), vga.Height(), kPreferredWidth);
   window_ = SDL_CreateWindow("Knuffix", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w,

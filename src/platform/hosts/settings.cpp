@@ -67,4 +67,13 @@ bool ParseLimit(std::string_view text, uint64_t& ns, std::string& error) {
   return true;
 }
 
+bool ParseRenderer(std::string_view text, bool& accelerated, std::string& error) {
+  if (text == "software" || text == "accelerated") {
+    accelerated = text == "accelerated";
+    return true;
+  }
+  error = "'" + std::string(text) + "' is neither software nor accelerated";
+  return false;
+}
+
 }  // namespace knuffix::platform::hosts

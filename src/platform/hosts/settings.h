@@ -17,4 +17,7 @@ bool ParseDrives(std::string_view text, const std::string& home, std::map<char, 
 // KNUFFIX_LIMIT: a positive number of virtual seconds, as nanoseconds.
 bool ParseLimit(std::string_view text, uint64_t& ns, std::string& error);
 
+// KNUFFIX_RENDERER: `software` or `accelerated`, how the window is drawn.
+bool ParseRenderer(std::string_view text, bool& accelerated, std::string& error);
+
 }  // namespace knuffix::platform::hosts
