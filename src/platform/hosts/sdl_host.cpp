@@ -316,6 +316,8 @@ bool SdlHost::OpenAudio() {
   }
   std::vector<uint8_t> silence(kDeviceRate * kPrefillMs / 1000, 0x80);
   SDL_QueueAudio(audio_, silence.data(), Uint32(silence.size()));
+  audioCounts_ = {};
+  audioCounts_.queuedTotalFrames = silence.size();
   SDL_PauseAudioDevice(audio_, 0);
   return true;
 }
@@ -349,7 +351,11 @@ void SdlHost::OnSoundOutput(const uint8_t* samples, size_t count, uint32_t rate)
   constexpr size_t kBytesPerMs = kDeviceRate / 1000;
   size_t queued = SDL_GetQueuedAudioSize(audio_);
   size_t n = size_t(got);
-  if (queued >= kMaxQueueMs * kBytesPerMs) return;
+  audioCounts_.deliveredFrames += n;
+  if (queued >= kMaxQueueMs * kBytesPerMs) {
+    ++audioCounts_.blocksRefused;
+    return;
+  }
   // Outside the slack, up to one frame in 64 is dropped or repeated, in
   // proportion to how far the queue is off: enough for any two clocks.
   long error = long(queued) - long(kTargetQueueMs * kBytesPerMs);
@@ -358,15 +364,27 @@ void SdlHost::OnSoundOutput(const uint8_t* samples, size_t count, uint32_t rate)
     long limit = long(n / 64) + 1;
     long adjust = std::clamp(error / 16, -limit, limit);
     if (adjust > 0) {
-      n -= size_t(std::min(adjust, long(n) - 1));
+      size_t dropped = size_t(std::min(adjust, long(n) - 1));
+      n -= dropped;
+      audioCounts_.droppedFrames += dropped;
     } else {
       uint8_t last = resampled_[n - 1];
       resampled_.resize(n);
       resampled_.resize(n + size_t(-adjust), last);
       n = resampled_.size();
+      audioCounts_.repeatedFrames += size_t(-adjust);
     }
   }
-  SDL_QueueAudio(audio_, resampled_.data(), Uint32(n));
+  if (SDL_QueueAudio(audio_, resampled_.data(), Uint32(n)) == 0) audioCounts_.queuedTotalFrames += n;
+}
+
+SdlHost::AudioState SdlHost::Audio() const {
+  AudioState state = audioCounts_;
+  state.open = audio_ != 0;
+  state.deviceRate = kDeviceRate;
+  state.deviceBufferFrames = kDeviceFrames;
+  state.queuedFrames = audio_ ? SDL_GetQueuedAudioSize(audio_) : 0;  // one byte a frame
+  return state;
 }
 
 void SdlHost::Finish() {

@@ -26,6 +26,19 @@ class SdlHost : public TerminalHost {
   void OnSoundOutput(const uint8_t* samples, size_t count, uint32_t rate) override;
   void Finish() override;
 
+  // The sound path's state, for measurements: what waits in the device's
+  // queue, and the device frames the board delivered, queued, dropped or
+  // repeated to follow the board's clock since the device opened.
+  struct AudioState {
+    bool open = false;
+    uint32_t deviceRate = 0;
+    uint32_t deviceBufferFrames = 0;
+    size_t queuedFrames = 0;
+    uint64_t deliveredFrames = 0, queuedTotalFrames = 0, droppedFrames = 0, repeatedFrames = 0;
+    uint64_t blocksRefused = 0;  // queue beyond its bound: the whole block left out
+  };
+  AudioState Audio() const;
+
  private:
   bool OpenWindow();
   void CloseWindow();
@@ -52,6 +65,7 @@ class SdlHost : public TerminalHost {
   SDL_AudioStream* stream_ = nullptr;  // the card's rate to the device's
   uint32_t streamRate_ = 0;
   std::vector<uint8_t> resampled_;
+  AudioState audioCounts_;
 };
 
 }  // namespace knuffix::platform::hosts
