@@ -5,8 +5,11 @@
 // the samples at the device's pace). Twice a second a loud sample starts
 // on a silent mix; its latency is the time until its first byte reached
 // the host, plus its place in that block, plus what waited in the queue
-// before it, plus the device's buffer. KNUFFIX_AUDIO_SECONDS sets the run
-// (default 10).
+// before it, plus the device's buffer. The drift: the board's frames a
+// second, converted to the device's rate, against the device's nominal
+// rate (SDL's dummy driver takes whatever waits in the queue at once, so
+// it shows no pace of its own), and what the queue mended by dropping or
+// repeating frames. KNUFFIX_AUDIO_SECONDS sets the run (default 10).
 #ifdef KNUFFIX_BENCH_SDL
 #include <benchmark/benchmark.h>
 
@@ -37,6 +40,16 @@ class ProbeHost : public SdlHost {
 
   void OnSoundOutput(const uint8_t* samples, size_t count, uint32_t rate) override {
     SdlHost::AudioState before = Audio();
+    if (board_) {  // rates are taken from block to block, whole blocks only
+      if (!firstBlockNs) {
+        firstBlockNs = board_->Now();
+        firstDelivered = before.deliveredFrames;
+        firstCard = cardFrames;
+      }
+      lastBlockNs = board_->Now();
+      lastDelivered = before.deliveredFrames;
+      lastCard = cardFrames;
+    }
     cardFrames += count;
     cardRate = rate;
     if (probeStart_ && board_) {
@@ -67,6 +80,8 @@ class ProbeHost : public SdlHost {
   uint64_t blocks = 0;
   uint64_t cardFrames = 0;
   uint32_t cardRate = 0;
+  uint64_t firstBlockNs = 0, lastBlockNs = 0, firstDelivered = 0, lastDelivered = 0, firstCard = 0,
+           lastCard = 0;
   double queueMinMs = 1e9, queueMaxMs = 0;
 
  private:
@@ -99,7 +114,7 @@ void BM_PlaySampleToSoundDevice(benchmark::State& state) {
     const uint64_t start = board.Now();
     uint64_t nextProbe = start + 500 * kMs;
     SdlHost::AudioState first = host.Audio();
-    const uint64_t firstCardFrames = host.cardFrames;
+    host.firstBlockNs = 0;
     while (board.Now() - start < runNs) {
       board.Idle();
       if (board.Now() >= nextProbe) {
@@ -112,29 +127,29 @@ void BM_PlaySampleToSoundDevice(benchmark::State& state) {
       }
     }
     SdlHost::AudioState last = host.Audio();
-    const double seconds = double(board.Now() - start) / 1e9;
-    const double delivered = double(last.deliveredFrames - first.deliveredFrames);
-    const double consumed = double(last.queuedTotalFrames - last.queuedFrames) -
-                            double(first.queuedTotalFrames - first.queuedFrames);
+    const double seconds = double(host.lastBlockNs - host.firstBlockNs) / 1e9;
+    const double delivered = double(host.lastDelivered - host.firstDelivered);
+    if (seconds <= 0 || delivered <= 0) {
+      state.SkipWithError("no sound reached the host");
+      break;
+    }
     state.counters["latency_max_ms"] = host.latencyMaxMs;
     state.counters["latency_mean_ms"] = host.probes ? host.latencySumMs / host.probes : 0;
     state.counters["probes"] = host.probes;
     state.counters["queue_min_ms"] = host.queueMinMs;
     state.counters["queue_max_ms"] = host.queueMaxMs;
     state.counters["queue_end_ms"] = 1000.0 * double(last.queuedFrames) / last.deviceRate;
-    // The board's frames a second, the device's, and how far the two
-    // clocks ran apart: frames the device took beyond the board's, in
-    // parts per million of the board's, and the share the queue mended.
-    state.counters["card_frames_per_s"] = double(host.cardFrames - firstCardFrames) / seconds;
+    // The card's frames a second beside its rate; the board's frames a
+    // second after conversion, and how far they lie from the device's
+    // rate; what the queue mended (both in parts per million).
+    state.counters["card_frames_per_s"] = double(host.lastCard - host.firstCard) / seconds;
     state.counters["card_rate"] = host.cardRate;
     state.counters["board_frames_per_s"] = delivered / seconds;
-    state.counters["device_frames_per_s"] = consumed / seconds;
-    state.counters["drift_ppm"] = delivered > 0 ? 1e6 * (consumed - delivered) / delivered : 0;
-    state.counters["mended_ppm"] =
-        delivered > 0
-            ? 1e6 * (double(last.repeatedFrames - first.repeatedFrames) - double(last.droppedFrames - first.droppedFrames)) /
-                  delivered
-            : 0;
+    state.counters["board_vs_device_ppm"] = 1e6 * (delivered / seconds - last.deviceRate) / last.deviceRate;
+    state.counters["mended_ppm"] = 1e6 *
+                                   (double(last.repeatedFrames - first.repeatedFrames) -
+                                    double(last.droppedFrames - first.droppedFrames)) /
+                                   delivered;
     state.counters["blocks_refused"] = double(last.blocksRefused - first.blocksRefused);
   }
   sound.SoundExitHook();

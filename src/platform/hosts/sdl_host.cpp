@@ -323,9 +323,6 @@ bool SdlHost::OpenAudio() {
 }
 
 void SdlHost::CloseAudio() {
-  if (stream_) SDL_FreeAudioStream(stream_);
-  stream_ = nullptr;
-  streamRate_ = 0;
   if (audio_) {
     QuietStderr quiet;
     SDL_CloseAudioDevice(audio_);
@@ -336,21 +333,14 @@ void SdlHost::CloseAudio() {
 void SdlHost::OnSoundOutput(const uint8_t* samples, size_t count, uint32_t rate) {
   // Called from the card's block events: nothing slow may happen here.
   if (count == 0 || rate == 0 || !audio_) return;
-  if (!stream_ || streamRate_ != rate) {
-    if (stream_) SDL_FreeAudioStream(stream_);
-    stream_ = SDL_NewAudioStream(AUDIO_U8, 1, int(rate), AUDIO_U8, 1, int(kDeviceRate));
-    streamRate_ = stream_ ? rate : 0;
-    if (!stream_) return;
-  }
-  if (SDL_AudioStreamPut(stream_, samples, int(count)) != 0) return;
-  int available = SDL_AudioStreamAvailable(stream_);
-  if (available <= 0) return;
-  resampled_.resize(size_t(available));
-  int got = SDL_AudioStreamGet(stream_, resampled_.data(), available);
-  if (got <= 0) return;
+  // Converted here, not by an SDL audio stream: that one hands its output
+  // on in larger pieces, so every so often a block gave nothing and the
+  // queue ran dry for a whole block.
+  toDeviceRate_.Convert(samples, count, rate, kDeviceRate, resampled_);
+  if (resampled_.empty()) return;
   constexpr size_t kBytesPerMs = kDeviceRate / 1000;
   size_t queued = SDL_GetQueuedAudioSize(audio_);
-  size_t n = size_t(got);
+  size_t n = resampled_.size();
   audioCounts_.deliveredFrames += n;
   if (queued >= kMaxQueueMs * kBytesPerMs) {
     ++audioCounts_.blocksRefused;

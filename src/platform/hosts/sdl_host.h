@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/hosts/rate_converter.h"
 #include "platform/hosts/terminal_host.h"
 
 namespace knuffix::platform::hosts {
@@ -62,8 +63,7 @@ class SdlHost : public TerminalHost {
   std::vector<uint8_t> shownRgb_;
   std::vector<uint8_t> renderedRgb_;
   SDL_AudioDeviceID audio_ = 0;
-  SDL_AudioStream* stream_ = nullptr;  // the card's rate to the device's
-  uint32_t streamRate_ = 0;
+  RateConverter toDeviceRate_;
   std::vector<uint8_t> resampled_;
   AudioState audioCounts_;
 };
