@@ -43,7 +43,7 @@ def status_kb(pid, key):
 
 
 def resident_libraries(pid, count=3):
-    """The libraries with the most resident memory, from smaps_rollup's parts."""
+    """The libraries with the most resident memory, summed over their mappings."""
     sizes, name = {}, None
     with open(f"/proc/{pid}/smaps") as f:
         for line in f:
