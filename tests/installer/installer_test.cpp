@@ -16,7 +16,9 @@ namespace knuffix::installer {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::Cell;
 using testing::CellAt;
+using testing::kEsc;
 using testing::Key;
 using testing::kDown;
 using testing::kEnter;
@@ -120,6 +122,50 @@ TEST(InstallerRun, AWholeInstallationEndsOnTheStartScreenWithTheHints) {
   EXPECT_EQ(s.Row(5), "");
   EXPECT_EQ(CellAt(*s.board, 1, 3).attribute, 0x07);
   EXPECT_EQ(s.board->bios.CursorShape(), 0x0607) << "the cursor shown again";
+}
+
+TEST(InstallerRun, TheWelcomeScreenStandsOnTheBackgroundInItsColours) {
+  Rig s;
+  s.c.Write("KNUARJ.EXE", kStandInArchive);
+  struct Seen {
+    int column, row;
+    Cell cell;
+  };
+  // What the welcome screen shows while it waits for its "Ok!".
+  const std::vector<std::pair<int, int>> where = {{1, 1},  {2, 1},  {77, 3}, {78, 1}, {79, 4}, {80, 4},
+                                                  {1, 25}, {80, 25}, {10, 7}, {70, 15}, {71, 8},
+                                                  {72, 16}, {12, 9}, {35, 18}, {36, 19}};
+  std::vector<Seen> seen;
+  std::string banner, titleLine, welcomeTitle;
+  int cursorX = 0, cursorY = 0;
+  uint16_t cursorShape = 0;
+  testing::FeedKeys(*s.board, {kEsc}, [&](size_t) {
+    for (auto [column, row] : where) seen.push_back({column, row, CellAt(*s.board, column, row)});
+    banner = TextAt(*s.board, 28, 2, 22);
+    titleLine = s.Row(25);
+    welcomeTitle = TextAt(*s.board, 28, 7, 24);
+    cursorX = s.board->crt.WhereX();
+    cursorY = s.board->crt.WhereY();
+    cursorShape = s.board->bios.CursorShape();
+  });
+  EXPECT_EQ(knuffix::testing::RunAsProgram(*s.board, [&] { s.installer.Main(); }), 0);
+  const std::vector<std::pair<uint8_t, uint8_t>> expected = {
+      {0xB0, 0x71}, {boxchar::kTopLeft, 0x4F}, {boxchar::kBottomRight, 0x4F}, {0xB0, 0x71},
+      {0xB0, 0x07},  // the banner's shadow, one row below and two columns right
+      {0xB0, 0x71}, {' ', 0x1E}, {' ', 0x1E}, {boxchar::kTopLeft, 0x7F}, {boxchar::kBottomRight, 0x7F},
+      {0xB0, 0x07}, {0xB0, 0x07}, {'D', 0x7F}, {boxchar::kTopLeft, 0x4F}, {'O', 0x1F}};
+  ASSERT_EQ(seen.size(), expected.size());
+  for (size_t i = 0; i < seen.size(); ++i) {
+    EXPECT_EQ(seen[i].cell.character, expected[i].first) << seen[i].column << "," << seen[i].row;
+    EXPECT_EQ(seen[i].cell.attribute, expected[i].second) << seen[i].column << "," << seen[i].row;
+  }
+  EXPECT_EQ(banner, "\"Knuffix\" Installation");
+  EXPECT_EQ(welcomeTitle, " \"Knuffix\" Installation ");
+  EXPECT_NE(titleLine.find("1.9"), std::string::npos) << titleLine;
+  EXPECT_EQ(cursorX, 80);
+  EXPECT_EQ(cursorY, 25);
+  EXPECT_EQ(cursorShape, 0x2020) << "the cursor hidden";
+  EXPECT_EQ(s.Row(2), "Abbruch durch Anwender.");
 }
 
 TEST(InstallerRun, ANewPathGetsItsLeadingAndTrailingBackslash) {
