@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "e2e/run.h"
@@ -213,6 +214,67 @@ TEST(BoardtestSdl, NoSoundDeviceIsOneLineOfTheHostsOwn) {
   EXPECT_EQ(run.err.find("boardtest: cannot play sound"), 0u) << run.err;
   EXPECT_NE(run.err.find("boardtest: cannot open a window"), std::string::npos) << run.err;
   EXPECT_EQ(run.err.find("ALSA lib"), std::string::npos) << run.err;
+}
+
+// Brightness of the capture along a line, one value per screen pixel.
+struct Stripe {
+  double centre;  // weighted by brightness, soft edges included
+  int lines;      // screen lines (or columns) above half brightness
+};
+
+// The lit stripes of a profile: each run above half brightness, its centre
+// weighted over the run and the one line on either side of it.
+std::vector<Stripe> Stripes(const std::vector<double>& profile) {
+  std::vector<Stripe> out;
+  for (size_t i = 0; i < profile.size();) {
+    if (profile[i] < 128) {
+      ++i;
+      continue;
+    }
+    size_t end = i;
+    while (end < profile.size() && profile[end] >= 128) ++end;
+    double sum = 0, weighted = 0;
+    for (size_t k = i > 0 ? i - 1 : 0; k < std::min(end + 1, profile.size()); ++k) {
+      sum += profile[k];
+      weighted += profile[k] * double(k);
+    }
+    out.push_back({weighted / sum, int(end - i)});
+    i = end;
+  }
+  return out;
+}
+
+void ExpectEvenStripes(const std::vector<Stripe>& stripes, size_t count, double spacing, const char* what) {
+  ASSERT_EQ(stripes.size(), count) << what;
+  auto [fewest, most] = std::minmax_element(stripes.begin(), stripes.end(),
+                                            [](const Stripe& a, const Stripe& b) { return a.lines < b.lines; });
+  EXPECT_LE(most->lines - fewest->lines, 1) << what;
+  for (size_t i = 1; i < stripes.size(); ++i)
+    EXPECT_NEAR(stripes[i].centre - stripes[i - 1].centre, spacing, 0.25) << what << ", stripe " << i;
+}
+
+TEST(BoardtestSdl, EveryPixelGetsTheSameSizeInTheWindow) {
+  const std::string xvfb = "/usr/bin/xvfb-run", import = "/usr/bin/import";
+  if (!std::filesystem::exists(xvfb) || !std::filesystem::exists(import)) GTEST_SKIP() << "no xvfb-run or import";
+  TempDir dir;
+  const std::string shot = (dir.path() / "window.png").string();
+  RunOptions o;
+  o.args = {"-a", "-s", "-screen 0 1024x768x24", "/bin/sh", "-c",
+            "\"$0\" STRIPES TIMEOUT=3000 & sleep 2; " + import + " -window root \"$1\"; wait", kBoardtest,
+            shot};
+  o.env = {{"KNUFFIX_HOST", "sdl"}, {"SDL_AUDIODRIVER", "dummy"}, {"ASAN_OPTIONS", "detect_leaks=0"}};
+  RunResult run = e2e::Run(xvfb, o);
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  DecodedPng png = DecodePng(shot);
+  ASSERT_TRUE(png.ok) << run.err;
+  // The 960 x 720 window in the middle of the screen shows 320 x 200 at 3 x 3.6.
+  const uint32_t left = (png.width - 960) / 2, top = (png.height - 720) / 2;
+  auto bright = [&](uint32_t x, uint32_t y) { return double((png.At(x, y) >> 8) & 0xFF); };
+  std::vector<double> down, across;
+  for (uint32_t y = 0; y < 360; ++y) down.push_back(bright(left + 480, top + y));  // rows 0 to 99
+  for (uint32_t x = 0; x < 960; ++x) across.push_back(bright(left + x, top + 540));
+  ExpectEvenStripes(Stripes(down), 50, 7.2, "rows");
+  ExpectEvenStripes(Stripes(across), 160, 6.0, "columns");
 }
 
 TEST(BoardtestSdl, OpensItsWindowUnderAVirtualDisplay) {

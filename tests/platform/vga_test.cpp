@@ -1,6 +1,8 @@
 // The VGA card as programs see it through ports and memory.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "support/test_board.h"
 
 namespace knuffix::platform {
@@ -166,6 +168,33 @@ TEST(VgaRetrace, OnRetraceIsCalledOncePerFrame) {
   while (board->Now() < 500'000'000) board->Idle();
   EXPECT_EQ(uint64_t(calls), board->vga.Frames() - before);
   EXPECT_NEAR(double(calls), 35.0, 1.0);
+}
+
+// A host presents a frame only when the version moved: what a program does
+// to the screen must move it, and what leaves the screen as it is must not.
+TEST(VgaScreenVersion, MovesWithWhatTheScreenShowsAndNothingElse) {
+  struct Case {
+    const char* what;
+    std::function<void(Board&)> act;
+    bool moves;
+  };
+  const Case cases[] = {
+      {"retraces go by", [](Board& b) { for (int i = 0; i < 200; ++i) b.Idle(); }, false},
+      {"the status port is read", [](Board& b) { b.In8(0x3DA); }, false},
+      {"a DAC entry is read", [](Board& b) { b.Out8(0x3C7, 4); b.In8(0x3C9); }, false},
+      {"the DAC write index is set", [](Board& b) { b.Out8(0x3C8, 4); }, false},
+      {"a pixel is written", [](Board& b) { b.mem.Write8(0xA0000 + 319, 9); }, true},
+      {"a DAC entry is written", [](Board& b) { b.Out8(0x3C8, 4); b.Out8(0x3C9, 63); }, true},
+      {"the mode is set", [](Board& b) { SetMode(b, 0x0013); }, true},
+      {"a VBE mode is set", [](Board& b) { b.vga.SetVbeMode(0x101); }, true},
+  };
+  for (const Case& c : cases) {
+    auto board = MakeBoard();
+    SetMode(*board, 0x0013);
+    const uint64_t before = board->vga.ScreenVersion();
+    c.act(*board);
+    EXPECT_EQ(board->vga.ScreenVersion() != before, c.moves) << c.what;
+  }
 }
 
 }  // namespace

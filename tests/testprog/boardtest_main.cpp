@@ -7,7 +7,8 @@
 // long (for hosts that get no input); LINGER=ms keeps the final text screen
 // up that long before the end; FULLSCREEN asks the host for the full-screen
 // text view; EXEC=NAME runs the DOS program NAME after the first line and
-// tells its exit code (or the DOS error).
+// tells its exit code (or the DOS error); STRIPES draws one-pixel stripes
+// instead of the bars: across in the upper half, upright in the lower.
 #include <cstdio>
 #include <optional>
 #include <stdexcept>
@@ -59,6 +60,15 @@ void DrawBars(Board& board) {
   for (int y = 20; y < 180; ++y)
     for (int x = 0; x < 320; ++x)
       board.mem.Write8(kScreen + uint32_t(y * 320 + x), uint8_t(kFirstBarColour + x / kBarWidth));
+}
+
+void DrawStripes(Board& board) {
+  constexpr uint8_t kWhite = 15, kBlack = 0;  // of the default palette
+  for (uint32_t y = 0; y < 200; ++y)
+    for (uint32_t x = 0; x < 320; ++x) {
+      bool lit = y < 100 ? y % 2 == 0 : x % 2 == 0;
+      board.mem.Write8(kScreen + y * 320 + x, lit ? kWhite : kBlack);
+    }
 }
 
 // A key from INT 16h, or nullopt after the timeout or a quit request.
@@ -122,7 +132,12 @@ void Run(Board& board) {
   for (const std::string& p : board.dos.Params())
     if (p.rfind("EXEC=", 0) == 0) RunChild(board, p.substr(5));
   SetMode(board, 0x13);
-  DrawBars(board);
+  bool stripes = false;
+  for (const std::string& p : board.dos.Params()) stripes = stripes || p == "STRIPES";
+  if (stripes)
+    DrawStripes(board);
+  else
+    DrawBars(board);
 
   std::optional<uint16_t> key = WaitForKey(board, timeout);
   Regs reset;

@@ -73,6 +73,7 @@ void Vga::SetBiosMode(uint8_t mode) {
   uint8_t number = mode & 0x7F;
   bool keep = (mode & 0x80) != 0;
   if (number != 0x03 && number != 0x07 && number != 0x13) return;  // not a mode of this card
+  ++screenVersion_;
   biosMode_ = number;
   vbeMode_ = 0;
   bank_ = 0;
@@ -93,6 +94,7 @@ void Vga::SetBiosMode(uint8_t mode) {
 bool Vga::SetVbeMode(uint16_t mode) {
   const VbeMode* m = FindVbeMode(mode & 0x7FFF);
   if (m == nullptr) return false;
+  ++screenVersion_;
   vbeMode_ = m->number;
   bank_ = 0;
   graphics_ = true;
@@ -145,6 +147,7 @@ void Vga::Out(uint16_t port, uint8_t value) {
       readComponent_ = 0xFF;  // the DAC is now in write mode
       break;
     case 0x3C9:
+      ++screenVersion_;
       dac_[size_t(writeIndex_) * 3 + writeComponent_] = value & 0x3F;
       if (++writeComponent_ == 3) {
         writeComponent_ = 0;
@@ -158,6 +161,8 @@ void Vga::Out(uint16_t port, uint8_t value) {
 
 uint8_t* Vga::WindowBytes(uint32_t offset, uint32_t& contiguous) {
   if (offset >= kWindowBytes) return nullptr;
+  // The bytes may be written through the pointer: the screen may change.
+  ++screenVersion_;
   // In VBE modes the window shows the bank selected by the window function;
   // in the standard modes it shows the first 64 KB.
   uint32_t base = vbeMode_ != 0 ? uint32_t(bank_) * kBankGranularity : 0;

@@ -60,6 +60,11 @@ class Vga : public PortDevice, public VideoWindow {
   bool InRetrace() const;
   uint64_t Frames() const { return frames_; }
 
+  // Moves whenever what the graphics screen shows may have changed: its
+  // memory reached through the window, a DAC entry written, a mode switch.
+  // A host converts and presents a frame only when it moved.
+  uint64_t ScreenVersion() const { return screenVersion_; }
+
   // The visible graphics screen as 8-bit RGB triplets through the DAC
   // (6-bit values scaled to 0-255). Empty in text modes.
   std::vector<uint8_t> RenderRgb() const;
@@ -94,6 +99,7 @@ class Vga : public PortDevice, public VideoWindow {
   uint16_t bank_ = 0;
   uint64_t frames_ = 0;
   uint64_t frameStart_ = 0;
+  uint64_t screenVersion_ = 0;
   Scheduler::EventId retraceEvent_ = 0;
 };
 

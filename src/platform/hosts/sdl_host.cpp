@@ -30,8 +30,10 @@ constexpr uint32_t kPrefillMs = kTargetQueueMs;
 constexpr uint16_t kDeviceFrames = 128;  // about 3 ms per device buffer
 // The device runs at one rate; the card's rates are converted to it.
 constexpr uint32_t kDeviceRate = 44100;
-// SDL's event queue is read at most this often; the board idles far more often.
-constexpr uint64_t kPollIntervalNs = Scheduler::kMs;
+// SDL's event queue is read at most this often (125 times a second, more
+// often than the 70 frames): each read costs a waiting board more than all
+// else it does, and the board idles far more often.
+constexpr uint64_t kPollIntervalNs = 8 * Scheduler::kMs;
 
 // While SDL looks for a sound device, and while it lets one go, stderr
 // leads nowhere: the audio libraries beneath it print complaints of their
@@ -78,6 +80,8 @@ SdlHost::~SdlHost() {
 }
 
 void SdlHost::CloseWindow() {
+  if (scaled_) SDL_DestroyTexture(scaled_);
+  scaled_ = nullptr;
   if (texture_) SDL_DestroyTexture(texture_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
@@ -167,6 +171,10 @@ void SdlHost::OnRetrace() {
 
 void SdlHost::Present(bool always) {
   if (!windowShown_ || !texture_ || !board_->vga.IsGraphics()) return;
+  // A waiting program changes nothing: then there is nothing to convert.
+  const uint64_t version = board_->vga.ScreenVersion();
+  if (!always && version == shownVersion_) return;
+  shownVersion_ = version;
   std::vector<uint8_t>& rgb = renderedRgb_;
   board_->vga.RenderRgb(rgb);
   if (rgb.size() != size_t(textureW_) * textureH_ * 3) return;
@@ -175,12 +183,36 @@ void SdlHost::Present(bool always) {
   int outW = 0, outH = 0;
   SDL_GetRendererOutputSize(renderer_, &outW, &outH);
   ScreenArea area = FitScreen(outW, outH, textureW_, textureH_);
+  SDL_Texture* shown = PreScaled(area);
   SDL_Rect dest{area.x, area.y, area.w, area.h};
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
-  SDL_RenderCopy(renderer_, texture_, nullptr, &dest);
+  SDL_RenderCopy(renderer_, shown, nullptr, &dest);
   SDL_RenderPresent(renderer_);
   std::swap(shownRgb_, rgb);  // both buffers keep their memory for the next frame
+}
+
+SDL_Texture* SdlHost::PreScaled(const ScreenArea& area) {
+  // The largest whole factor that fits gives every pixel the same size;
+  // only the rest of the way to the 4:3 area is filtered, so each row and
+  // column differs from the others by no more than a soft edge.
+  int factor = std::max(1, std::min(area.w / textureW_, area.h / textureH_));
+  int w = textureW_ * factor, h = textureH_ * factor;
+  if (w == area.w && h == area.h) return texture_;
+  if (!SDL_RenderTargetSupported(renderer_)) return texture_;
+  if (!scaled_ || scaledW_ != w || scaledH_ != h) {
+    if (scaled_) SDL_DestroyTexture(scaled_);
+    scaled_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, w, h);
+    scaledW_ = w;
+    scaledH_ = h;
+    if (!scaled_) return texture_;
+    SDL_SetTextureScaleMode(scaled_, SDL_ScaleModeLinear);
+  }
+  SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+  if (SDL_SetRenderTarget(renderer_, scaled_) != 0) return texture_;
+  SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+  SDL_SetRenderTarget(renderer_, nullptr);
+  return scaled_;
 }
 
 void SdlHost::Pump() {

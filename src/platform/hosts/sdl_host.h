@@ -1,5 +1,7 @@
 // The desktop host: the terminal host for text and terminal keys, plus an
-// SDL window for the graphics modes (whole-number scaling to a 4:3 picture,
+// SDL window for the graphics modes (a 4:3 picture: scaled by the largest
+// whole number with sharp pixels, then smoothly the rest of the way; a frame
+// is converted and presented only when the screen changed;
 // Alt+Enter for full screen, no system cursor over it), mouse and keys from
 // the window, and the sound card's output, converted to the device's rate,
 // through an SDL audio queue.
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "platform/hosts/rate_converter.h"
+#include "platform/hosts/screen_fit.h"
 #include "platform/hosts/terminal_host.h"
 
 namespace knuffix::platform::hosts {
@@ -45,6 +48,9 @@ class SdlHost : public TerminalHost {
   void CloseWindow();
   void FitWindowToMode();
   void Present(bool always);
+  // The texture to stretch to `area`: the screen itself, or a copy of it
+  // enlarged by a whole number.
+  SDL_Texture* PreScaled(const ScreenArea& area);
   void HandleEvent(const SDL_Event& event);
   void HandleKeyDown(const SDL_KeyboardEvent& key);
   void MoveMouse(int windowX, int windowY);
@@ -56,6 +62,9 @@ class SdlHost : public TerminalHost {
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
   int textureW_ = 0, textureH_ = 0;
+  SDL_Texture* scaled_ = nullptr;  // the screen enlarged by a whole number
+  int scaledW_ = 0, scaledH_ = 0;
+  uint64_t shownVersion_ = ~uint64_t(0);  // the VGA's screen version on show
   bool videoFailed_ = false;
   bool audioFailed_ = false;
   bool windowShown_ = false;
