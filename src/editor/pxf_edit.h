@@ -84,7 +84,9 @@ class PxfEdit {
 
   // The editing view's state.
   uint8_t currentColour = 0;
-  int16_t viewX = 0, viewY = 0;
+  // Wide enough for the far edge of any picture a file can hold (up to
+  // 65,535 pixels a side), which 16 signed bits would wrap past.
+  int32_t viewX = 0, viewY = 0;
   bool gridOn = true;
   uint8_t cursorColour = 0;
   std::array<std::array<Rect, kViewRows>, kViewColumns> cellRects{};

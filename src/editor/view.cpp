@@ -70,13 +70,11 @@ void PxfEdit::PaintDot(uint16_t x, uint16_t y, uint8_t colour) {
 }
 
 void PxfEdit::ScrollLeft(uint16_t step) {
-  viewX = int16_t(viewX - step);
-  if (viewX < 0) viewX = 0;
+  viewX = std::max(viewX - int32_t(step), 0);
 }
 
 void PxfEdit::ScrollUp(uint16_t step) {
-  viewY = int16_t(viewY - step);
-  if (viewY < 0) viewY = 0;
+  viewY = std::max(viewY - int32_t(step), 0);
 }
 
 void PxfEdit::ScrollRight(uint16_t step) {
@@ -84,8 +82,8 @@ void PxfEdit::ScrollRight(uint16_t step) {
     viewX = 0;
     return;
   }
-  const int limit = pictureWidth - kViewColumns;
-  viewX = int16_t(std::min(viewX + int(step), limit));
+  const int32_t limit = pictureWidth - kViewColumns;
+  viewX = std::min(viewX + int32_t(step), limit);
 }
 
 void PxfEdit::ScrollDown(uint16_t step) {
@@ -93,8 +91,8 @@ void PxfEdit::ScrollDown(uint16_t step) {
     viewY = 0;
     return;
   }
-  const int limit = pictureHeight - kViewRows;
-  viewY = int16_t(std::min(viewY + int(step), limit));
+  const int32_t limit = pictureHeight - kViewRows;
+  viewY = std::min(viewY + int32_t(step), limit);
 }
 
 void PxfEdit::WaitLeftButtonUp() {

@@ -113,10 +113,10 @@ TEST_F(PxfEditTest, SwatchesAndTheColourPick) {
 TEST_F(PxfEditTest, ScrollingStaysWithinThePicture) {
   struct Case {
     uint16_t width, height;
-    int16_t fromX, fromY;
+    int32_t fromX, fromY;
     void (PxfEdit::*scroll)(uint16_t);
     uint16_t step;
-    int16_t toX, toY;
+    int32_t toX, toY;
   };
   const Case cases[] = {
       {32, 20, 0, 0, &PxfEdit::ScrollRight, 10, 0, 0},
@@ -132,8 +132,31 @@ TEST_F(PxfEditTest, ScrollingStaysWithinThePicture) {
     NewPicture(c.width, c.height);
     ed.viewX = c.fromX, ed.viewY = c.fromY;
     (ed.*c.scroll)(c.step);
-    EXPECT_EQ(std::make_pair(ed.viewX, ed.viewY), std::make_pair(c.toX, c.toY))
+    EXPECT_EQ(std::make_pair(int32_t(ed.viewX), int32_t(ed.viewY)), std::make_pair(c.toX, c.toY))
         << c.width << " x " << c.height << " from " << c.fromX << "," << c.fromY;
+  }
+}
+
+// A picture from a file may be wider or higher than 32,767 pixels; the
+// view still reaches its far edge and shows the pixels there.
+TEST_F(PxfEditTest, AVeryLongPictureScrollsToItsFarEnd) {
+  struct Case {
+    uint16_t width, height;
+    void (PxfEdit::*scroll)(uint16_t);
+    int32_t toX, toY;
+    int screenX, screenY;  // the view cell of the picture's last pixel
+  };
+  const Case cases[] = {
+      {40000, 1, &PxfEdit::ScrollRight, 39945, 0, 5 * 54 + 1, 21},
+      {1, 40000, &PxfEdit::ScrollDown, 0, 39975, 1, 5 * 24 + 21},
+  };
+  for (const Case& c : cases) {
+    NewPicture(c.width, c.height);
+    ed.gfx.SetDot(ed.picture, uint16_t(c.width - 1), uint16_t(c.height - 1), 7);
+    for (int i = 0; i < 5; ++i) (ed.*c.scroll)(10000);
+    ASSERT_EQ(std::make_pair(int32_t(ed.viewX), int32_t(ed.viewY)), std::make_pair(c.toX, c.toY)) << c.width << " x " << c.height;
+    ed.DrawEditorScreen();
+    EXPECT_EQ(Screen(c.screenX + 2, c.screenY + 2), 7) << c.width << " x " << c.height;
   }
 }
 
