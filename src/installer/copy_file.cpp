@@ -31,7 +31,7 @@ void Installer::ShowProgress(long percent) {
 
   const std::string rule(kBarCells, char(boxchar::kHorizontal));
   const long full = std::lround(double(kBarCells) / 100.0 * double(percent));
-  std::string bar(size_t(full), char(boxchar::kFullBlock));
+  std::string bar(static_cast<size_t>(full), static_cast<char>(boxchar::kFullBlock));
   bar.resize(kBarCells, char(boxchar::kLightShade));
   crt.GotoXY(kBarColumn, kBarRow);
   crt.Write(char(boxchar::kTopLeft) + rule + char(boxchar::kTopRight));
