@@ -6,20 +6,6 @@ using shell::Resources;
 
 namespace {
 
-constexpr std::array<HoleRect, Playfield::kHoles> kHoleRects = {{{142, 99, 192, 117},
-                                                                 {91, 113, 141, 132},
-                                                                 {181, 118, 231, 136},
-                                                                 {41, 128, 90, 146},
-                                                                 {131, 133, 180, 150},
-                                                                 {221, 137, 270, 155},
-                                                                 {80, 147, 130, 165},
-                                                                 {170, 151, 220, 170},
-                                                                 {119, 166, 169, 184}}};
-constexpr std::array<FieldPoint, Playfield::kHoles> kHammerPositions = {
-    {{148, 101}, {96, 115}, {190, 119}, {48, 129}, {142, 134}, {230, 136}, {88, 148}, {180, 151}, {126, 166}}};
-constexpr std::array<FieldPoint, Playfield::kHoles> kBloodPositions = {
-    {{142, 92}, {89, 107}, {183, 111}, {35, 122}, {131, 126}, {225, 130}, {77, 141}, {172, 145}, {119, 160}}};
-
 // The hover ring: eight outlines round (bx + 32, by + 15), slightly offset,
 // so that the ring looks thick and soft.
 struct RingOutline {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "graphics/graphics.h"
+#include "play/field_geometry.h"
 #include "play/random.h"
 #include "shell/resources.h"
 #include "shell/settings.h"
@@ -27,24 +28,14 @@ struct RatSlot {
   friend bool operator==(const RatSlot&, const RatSlot&) = default;
 };
 
-struct HoleRect {
-  int16_t x1, y1, x2, y2;  // inclusive on all four sides
-  bool Contains(int x, int y) const { return x1 <= x && x <= x2 && y1 <= y && y <= y2; }
-};
-
-struct FieldPoint {
-  int16_t x, y;
-};
-
 class Playfield {
  public:
-  static constexpr int kHoles = 9;
+  static constexpr int kHoles = play::kHoles;
   static constexpr uint8_t kRingColour = 200;
   static constexpr int16_t kMaxBlood = 6;
 
   // Displacement of every rat picture of a hole, constant data.
-  static constexpr std::array<FieldPoint, kHoles> ratOrigins = {
-      {{12, -35}, {-40, -20}, {54, -16}, {-94, -5}, {2, -1}, {94, 2}, {-52, 14}, {40, 18}, {-12, 32}}};
+  static constexpr std::array<FieldPoint, kHoles> ratOrigins = kRatOrigins;
 
   Playfield(graphics::Graphics& graphics, sound::Sound& sound, RandomGenerator& random,
             const shell::Resources& resources, const shell::Settings& settings);
