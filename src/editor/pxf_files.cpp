@@ -4,6 +4,7 @@
 // value 1 as set.
 #include <algorithm>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "editor/editor_graphics.h"
@@ -19,7 +20,15 @@ using platform::SeekOrigin;
 namespace {
 
 constexpr int kDiskReadError = 100;
-constexpr int kDiskWriteError = 101;
+
+// The name a picture is written under before it replaces the file it is
+// saved as: the same folder and base name, the extension $$$.
+std::string TemporaryName(const std::string& target) {
+  const size_t folder = target.find_last_of("\\/:");
+  const size_t dot = target.rfind('.');
+  const bool hasExtension = dot != std::string::npos && (folder == std::string::npos || dot > folder);
+  return (hasExtension ? target.substr(0, dot) : target) + ".$$$";
+}
 
 }  // namespace
 
@@ -27,17 +36,20 @@ void EditorGraphics::SavePicture(std::string_view name, const EditorPicture& pic
                                  bool withPalette) {
   auto& dos = board_.dos;
   gfxError = gfx_error::kNone;
+  // The picture goes into a new file that replaces the old one only when it
+  // is written whole: a write that fails (a full disk) leaves the old file
+  // as it was, and the picture stays in the editor.
+  const std::string target = WithDefaultExtension(name, ".pxf");
+  const std::string temporary = TemporaryName(target);
   uint16_t handle = 0;
-  if (dos.Create(WithDefaultExtension(name, ".pxf"), handle) != doserr::kOk) {
+  if (dos.Create(temporary, handle) != doserr::kOk) {
     gfxError = gfx_error::kCannotOpen;
     return;
   }
+  bool written = true;
   auto write = [&](const uint8_t* data, size_t count) {
     uint32_t done = 0;
-    if (count > 0 && dos.Write(handle, data, uint32_t(count), done) != doserr::kOk) {
-      dos.Close(handle);
-      dos.RunError(kDiskWriteError);
-    }
+    if (written && count > 0 && dos.Write(handle, data, uint32_t(count), done) != doserr::kOk) written = false;
   };
   const auto head = pxf::EncodeHeader({picture.width, picture.height, uint8_t(compress ? 1 : 0),
                                        uint8_t(withPalette ? 1 : 0)});
@@ -55,7 +67,11 @@ void EditorGraphics::SavePicture(std::string_view name, const EditorPicture& pic
   } else {
     write(pixels.data(), pixels.size());
   }
-  dos.Close(handle);
+  written = dos.Close(handle) == doserr::kOk && written;
+  if (!written || (temporary != target && dos.Rename(temporary, target) != doserr::kOk)) {
+    dos.Delete(temporary);
+    gfxError = gfx_error::kCannotOpen;
+  }
 }
 
 void EditorGraphics::LoadEditorPicture(std::string_view name, EditorPicture& picture, uint32_t offset) {

@@ -310,6 +310,33 @@ TEST_F(PxfEditTest, LoadTakesNamesEndingInPcxAsPcxAndSaveProposesTheLoadedName) 
   EXPECT_FALSE(ed.modified);
 }
 
+TEST(EditorSave, AFailingWriteKeepsThePictureAndTheFileItWasToReplace) {
+  // A disk that holds 100 more bytes: the picture's file does not fit.
+  platform::MachineConfig machine;
+  machine.fileFaults = {{platform::FileFault::Kind::kFull, 100, ""}};
+  testing::TempDir dir;
+  auto board = testing::MakeBoard(machine, dir.str());
+  PxfEdit ed(*board);
+  ed.gfx.InitEditorGraphics();
+  ed.InitEditor();
+  ed.gfx.DisposePicture(ed.picture);
+  ed.gfx.NewPicture(40, 30, ed.picture);
+  ed.pictureWidth = 40, ed.pictureHeight = 30;
+  for (uint16_t x = 0; x < 40; ++x) ed.gfx.SetDot(ed.picture, x, 7, uint8_t(x));
+  ed.modified = true;
+  dir.Write("BILD.PXF", "the old picture");
+
+  Type(*board, "bild", ed.fileName.size());
+  board->keyboard.Push(0x24, 'j');  // overwrite
+  board->keyboard.Push(0x39, ' ');  // closes "Datei konnte nicht erstellt werden."
+  ed.SaveCommand();
+  EXPECT_EQ(ed.lastKey, ' ') << "the message was shown and closed";
+  EXPECT_EQ(dir.Read("BILD.PXF"), "the old picture");
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "BILD.$$$"));
+  EXPECT_TRUE(ed.modified);
+  for (uint16_t x = 0; x < 40; ++x) EXPECT_EQ(ed.gfx.GetDot(ed.picture, x, 7), x);
+}
+
 TEST(EditorText, TypedNumbersAndNames) {
   struct Case {
     const char* text;
