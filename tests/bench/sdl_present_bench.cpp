@@ -1,9 +1,9 @@
 // ShowFrame's way through the sdl host: at a retrace the host turns the
 // 320 x 200 picture through the palette into colours, scales it to the
 // window and presents it. Measured with a whole frame changed (the menu's
-// rotating background) and with nothing changed (a retrace between two
-// frames), for the software renderer and SDL's GPU renderer. SDL's dummy
-// video driver unless SDL_VIDEODRIVER says otherwise (x11 under Xvfb for
+// rotating background) and with the same pixels written again (a retrace
+// after which the host compares and finds nothing new), for the software
+// renderer and SDL's GPU renderer. SDL's dummy video driver unless SDL_VIDEODRIVER says otherwise (x11 under Xvfb for
 // the GPU renderer, which the dummy driver lacks).
 #ifdef KNUFFIX_BENCH_SDL
 #include <benchmark/benchmark.h>
@@ -43,6 +43,9 @@ void BM_SdlHostPresent(benchmark::State& state) {
   }
   uint8_t shade = 0;
   for (auto _ : state) {
+    // Taken through the window every frame, as a program's writes reach
+    // it: the screen's version moves, so the host looks at the pixels.
+    screen = board->vga.WindowBytes(0, contiguous);
     if (changed) std::memset(screen, ++shade, 64000);
     host.OnRetrace();
   }

@@ -109,6 +109,17 @@ TEST(VgaMemory, RenderShowsMode13hThroughTheDac) {
   EXPECT_EQ(rgb[last + 1], 0);
   EXPECT_EQ(rgb[321 * 3], 255);
   EXPECT_EQ(rgb[321 * 3 + 2], 125);
+  // The same picture as 4-byte pixels in a host's layout (blue low, opaque alpha).
+  std::vector<uint32_t> pixels;
+  board->vga.RenderPixels(pixels, {.redShift = 0, .greenShift = 8, .blueShift = 16,
+                                   .opaque = 0xFF000000u});
+  ASSERT_EQ(pixels.size(), 320u * 200);
+  EXPECT_EQ(pixels[199 * 320 + 319], 0xFF0000AAu);
+  EXPECT_EQ(pixels[321], 0xFF7D00FFu);
+  EXPECT_EQ(pixels[0], 0xFF000000u);
+  SetMode(*board, 0x0003);
+  board->vga.RenderPixels(pixels, {});
+  EXPECT_TRUE(pixels.empty());
 }
 
 // Polls the status register as a program's retrace wait does, and returns

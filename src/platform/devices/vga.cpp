@@ -210,4 +210,31 @@ void Vga::RenderRgb(std::vector<uint8_t>& rgb) const {
 
 }
 
+void Vga::RenderPixels(std::vector<uint32_t>& pixels, const PixelLayout& layout) const {
+  if (!graphics_) {
+    pixels.clear();
+    return;
+  }
+  const VbeMode* m = vbeMode_ != 0 ? FindVbeMode(vbeMode_) : nullptr;
+  const size_t count = size_t(width_) * height_;
+  pixels.resize(count);
+  auto pack = [&layout](uint32_t r, uint32_t g, uint32_t b) {
+    return layout.opaque | r << layout.redShift | g << layout.greenShift | b << layout.blueShift;
+  };
+  if (m != nullptr && m->bitsPerPixel == 16) {
+    for (size_t i = 0; i < count; ++i) {
+      uint16_t v = uint16_t(vram_[i * 2] | (vram_[i * 2 + 1] << 8));
+      pixels[i] = pack(((v >> 11) & 0x1F) * 255 / 31, ((v >> 5) & 0x3F) * 255 / 63,
+                       (v & 0x1F) * 255 / 31);
+    }
+    return;
+  }
+  // One lookup a pixel: the 256 colours are packed once per frame.
+  std::array<uint32_t, 256> colours;
+  for (size_t c = 0; c < colours.size(); ++c)
+    colours[c] = pack(Scale6(dac_[c * 3]), Scale6(dac_[c * 3 + 1]), Scale6(dac_[c * 3 + 2]));
+  uint32_t* out = pixels.data();
+  for (size_t i = 0; i < count; ++i) out[i] = colours[vram_[i]];
+}
+
 }  // namespace knuffix::platform

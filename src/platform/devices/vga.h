@@ -70,6 +70,15 @@ class Vga : public PortDevice, public VideoWindow {
   std::vector<uint8_t> RenderRgb() const;
   // The same into `rgb`, whose memory is reused (hosts render every frame).
   void RenderRgb(std::vector<uint8_t>& rgb) const;
+  // Where each 8-bit channel sits in a 4-byte pixel, and the bits that are
+  // always set (an opaque alpha): a host's own pixel format.
+  struct PixelLayout {
+    uint8_t redShift = 16, greenShift = 8, blueShift = 0;
+    uint32_t opaque = 0;
+  };
+  // The visible graphics screen as 4-byte pixels in `layout`, row after row
+  // with no gap, into `pixels` (memory reused). Empty in text modes.
+  void RenderPixels(std::vector<uint32_t>& pixels, const PixelLayout& layout) const;
 
   // Called at the start of every vertical retrace (hosts present a frame).
   std::function<void()> onRetrace;

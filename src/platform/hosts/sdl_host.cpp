@@ -60,6 +60,33 @@ class QuietStderr {
   int saved_ = -1;
 };
 
+// A 32-bit format with 8 bits a channel: the window's own where it is one.
+Uint32 ScreenFormat(Uint32 windowFormat) {
+  switch (windowFormat) {
+    case SDL_PIXELFORMAT_RGB888:
+    case SDL_PIXELFORMAT_BGR888:
+    case SDL_PIXELFORMAT_ARGB8888:
+    case SDL_PIXELFORMAT_ABGR8888:
+    case SDL_PIXELFORMAT_RGBA8888:
+    case SDL_PIXELFORMAT_BGRA8888:
+      return windowFormat;
+    default:
+      return SDL_PIXELFORMAT_RGB888;
+  }
+}
+
+Vga::PixelLayout LayoutOf(Uint32 format) {
+  Vga::PixelLayout layout;
+  if (SDL_PixelFormat* f = SDL_AllocFormat(format)) {
+    layout.redShift = f->Rshift;
+    layout.greenShift = f->Gshift;
+    layout.blueShift = f->Bshift;
+    layout.opaque = f->Amask;
+    SDL_FreeFormat(f);
+  }
+  return layout;
+}
+
 }  // namespace
 
 SdlHost::SdlHost(HostOptions options) : TerminalHost(std::move(options)) {
@@ -80,12 +107,11 @@ SdlHost::~SdlHost() {
 }
 
 void SdlHost::CloseWindow() {
-  if (scaled_) SDL_DestroyTexture(scaled_);
-  scaled_ = nullptr;
   if (texture_) SDL_DestroyTexture(texture_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
   texture_ = nullptr;
+  textureW_ = textureH_ = scaledW_ = scaledH_ = 0;
   renderer_ = nullptr;
   window_ = nullptr;
   windowShown_ = false;
@@ -134,16 +160,26 @@ bool SdlHost::OpenWindow() {
 
 void SdlHost::FitWindowToMode() {
   const Vga& vga = board_->vga;
-  if (texture_ && textureW_ == vga.Width() && textureH_ == vga.Height()) return;
-  if (texture_) SDL_DestroyTexture(texture_);
-  texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING,
-                               vga.Width(), vga.Height());
+  if (textureW_ == vga.Width() && textureH_ == vga.Height()) return;
   textureW_ = vga.Width();
   textureH_ = vga.Height();
   if (!(SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP)) {
     ScreenArea size = PreferredWindow(textureW_, textureH_, kPreferredWidth);
     SDL_SetWindowSize(window_, size.w, size.h);
   }
+}
+
+bool SdlHost::FitTexture(const ScreenArea& area) {
+  if (texture_ && scaledW_ == area.w && scaledH_ == area.h) return true;
+  if (texture_) SDL_DestroyTexture(texture_);
+  // The window's own pixel format, so that SDL copies the picture to the
+  // window without converting a pixel; and its size, so without scaling.
+  Uint32 format = ScreenFormat(SDL_GetWindowPixelFormat(window_));
+  texture_ = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STREAMING, area.w, area.h);
+  layout_ = LayoutOf(format);
+  scaledW_ = area.w;
+  scaledH_ = area.h;
+  return texture_ != nullptr;
 }
 
 void SdlHost::OnModeChange() {
@@ -170,49 +206,33 @@ void SdlHost::OnRetrace() {
 }
 
 void SdlHost::Present(bool always) {
-  if (!windowShown_ || !texture_ || !board_->vga.IsGraphics()) return;
+  if (!windowShown_ || !textureW_ || !board_->vga.IsGraphics()) return;
   // A waiting program changes nothing: then there is nothing to convert.
   const uint64_t version = board_->vga.ScreenVersion();
   if (!always && version == shownVersion_) return;
   shownVersion_ = version;
-  std::vector<uint8_t>& rgb = renderedRgb_;
-  board_->vga.RenderRgb(rgb);
-  if (rgb.size() != size_t(textureW_) * textureH_ * 3) return;
-  if (!always && rgb == shownRgb_) return;
-  SDL_UpdateTexture(texture_, nullptr, rgb.data(), textureW_ * 3);
   int outW = 0, outH = 0;
   SDL_GetRendererOutputSize(renderer_, &outW, &outH);
   ScreenArea area = FitScreen(outW, outH, textureW_, textureH_);
-  SDL_Texture* shown = PreScaled(area);
+  if (area.w <= 0 || area.h <= 0) return;
+  const bool refit = !texture_ || scaledW_ != area.w || scaledH_ != area.h;
+  if (!FitTexture(area)) return;
+  std::vector<uint32_t>& pixels = renderedPixels_;
+  board_->vga.RenderPixels(pixels, layout_);
+  if (pixels.size() != size_t(textureW_) * textureH_) return;
+  if (!always && !refit && pixels == shownPixels_) return;
+  void* locked = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(texture_, nullptr, &locked, &pitch) != 0) return;
+  scaler_.Scale(pixels.data(), textureW_, textureH_, static_cast<uint8_t*>(locked), pitch, area.w,
+                area.h);
+  SDL_UnlockTexture(texture_);
   SDL_Rect dest{area.x, area.y, area.w, area.h};
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
-  SDL_RenderCopy(renderer_, shown, nullptr, &dest);
+  SDL_RenderCopy(renderer_, texture_, nullptr, &dest);
   SDL_RenderPresent(renderer_);
-  std::swap(shownRgb_, rgb);  // both buffers keep their memory for the next frame
-}
-
-SDL_Texture* SdlHost::PreScaled(const ScreenArea& area) {
-  // The largest whole factor that fits gives every pixel the same size;
-  // only the rest of the way to the 4:3 area is filtered, so each row and
-  // column differs from the others by no more than a soft edge.
-  int factor = std::max(1, std::min(area.w / textureW_, area.h / textureH_));
-  int w = textureW_ * factor, h = textureH_ * factor;
-  if (w == area.w && h == area.h) return texture_;
-  if (!SDL_RenderTargetSupported(renderer_)) return texture_;
-  if (!scaled_ || scaledW_ != w || scaledH_ != h) {
-    if (scaled_) SDL_DestroyTexture(scaled_);
-    scaled_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, w, h);
-    scaledW_ = w;
-    scaledH_ = h;
-    if (!scaled_) return texture_;
-    SDL_SetTextureScaleMode(scaled_, SDL_ScaleModeLinear);
-  }
-  SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
-  if (SDL_SetRenderTarget(renderer_, scaled_) != 0) return texture_;
-  SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-  SDL_SetRenderTarget(renderer_, nullptr);
-  return scaled_;
+  std::swap(shownPixels_, pixels);  // both buffers keep their memory for the next frame
 }
 
 void SdlHost::Pump() {

@@ -1,7 +1,8 @@
 // The desktop host: the terminal host for text and terminal keys, plus an
 // SDL window for the graphics modes (a 4:3 picture: scaled by the largest
 // whole number with sharp pixels, then smoothly the rest of the way; a frame
-// is converted and presented only when the screen changed;
+// is converted straight into the window's own pixel format and presented
+// only when the screen changed;
 // Alt+Enter for full screen, no system cursor over it), mouse and keys from
 // the window, and the sound card's output, converted to the device's rate,
 // through an SDL audio queue.
@@ -12,8 +13,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/devices/vga.h"
 #include "platform/hosts/rate_converter.h"
 #include "platform/hosts/screen_fit.h"
+#include "platform/hosts/screen_scale.h"
 #include "platform/hosts/terminal_host.h"
 
 namespace knuffix::platform::hosts {
@@ -48,9 +51,8 @@ class SdlHost : public TerminalHost {
   void CloseWindow();
   void FitWindowToMode();
   void Present(bool always);
-  // The texture to stretch to `area`: the screen itself, or a copy of it
-  // enlarged by a whole number.
-  SDL_Texture* PreScaled(const ScreenArea& area);
+  // A texture of `area`'s size in the window's pixel format (false if none).
+  bool FitTexture(const ScreenArea& area);
   void HandleEvent(const SDL_Event& event);
   void HandleKeyDown(const SDL_KeyboardEvent& key);
   void MoveMouse(int windowX, int windowY);
@@ -60,17 +62,18 @@ class SdlHost : public TerminalHost {
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;
-  int textureW_ = 0, textureH_ = 0;
-  SDL_Texture* scaled_ = nullptr;  // the screen enlarged by a whole number
+  int textureW_ = 0, textureH_ = 0;  // the graphics mode's size
+  SDL_Texture* texture_ = nullptr;   // the screen scaled to the window's area
   int scaledW_ = 0, scaledH_ = 0;
+  ScreenScaler scaler_;
   uint64_t shownVersion_ = ~uint64_t(0);  // the VGA's screen version on show
   bool videoFailed_ = false;
   bool audioFailed_ = false;
   bool windowShown_ = false;
   uint64_t lastPollNs_ = 0;
-  std::vector<uint8_t> shownRgb_;
-  std::vector<uint8_t> renderedRgb_;
+  Vga::PixelLayout layout_;  // the screen texture's pixel format
+  std::vector<uint32_t> shownPixels_;
+  std::vector<uint32_t> renderedPixels_;
   SDL_AudioDeviceID audio_ = 0;
   RateConverter toDeviceRate_;
   std::vector<uint8_t> resampled_;
