@@ -1,7 +1,6 @@
 #include "platform/devices/vga.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace knuffix::platform {
 namespace {
@@ -179,35 +178,15 @@ std::vector<uint8_t> Vga::RenderRgb() const {
 }
 
 void Vga::RenderRgb(std::vector<uint8_t>& rgb) const {
-  if (!graphics_) {
-    rgb.clear();
-    return;
+  // The 4-byte pixels with red in the lowest byte, cut to their first three.
+  std::vector<uint32_t> pixels;
+  RenderPixels(pixels, PixelLayout{0, 8, 16, 0});
+  rgb.resize(pixels.size() * 3);
+  for (size_t i = 0; i < pixels.size(); ++i) {
+    rgb[i * 3 + 0] = uint8_t(pixels[i]);
+    rgb[i * 3 + 1] = uint8_t(pixels[i] >> 8);
+    rgb[i * 3 + 2] = uint8_t(pixels[i] >> 16);
   }
-  const VbeMode* m = vbeMode_ != 0 ? FindVbeMode(vbeMode_) : nullptr;
-  size_t pixels = size_t(width_) * height_;
-  rgb.resize(pixels * 3);
-  if (m != nullptr && m->bitsPerPixel == 16) {
-    // Direct colour 5:6:5.
-    for (size_t i = 0; i < pixels; ++i) {
-      uint16_t v = uint16_t(vram_[i * 2] | (vram_[i * 2 + 1] << 8));
-      rgb[i * 3 + 0] = uint8_t(((v >> 11) & 0x1F) * 255 / 31);
-      rgb[i * 3 + 1] = uint8_t(((v >> 5) & 0x3F) * 255 / 63);
-      rgb[i * 3 + 2] = uint8_t((v & 0x1F) * 255 / 31);
-    }
-    return;
-  }
-  // The 256 colours are scaled once, each packed into 4 bytes, so that a
-  // pixel is one load and one 4-byte store (the fourth byte is overwritten
-  // by the next pixel); hosts render every frame this way.
-  std::array<uint32_t, 256> colours;
-  for (size_t c = 0; c < colours.size(); ++c)
-    colours[c] = uint32_t(Scale6(dac_[c * 3])) | uint32_t(Scale6(dac_[c * 3 + 1])) << 8 |
-                 uint32_t(Scale6(dac_[c * 3 + 2])) << 16;
-  uint8_t* out = rgb.data();
-  const size_t last = pixels == 0 ? 0 : pixels - 1;
-  for (size_t i = 0; i < last; ++i) std::memcpy(out + i * 3, &colours[vram_[i]], 4);
-  if (pixels > 0) std::memcpy(out + last * 3, &colours[vram_[last]], 3);
-
 }
 
 void Vga::RenderPixels(std::vector<uint32_t>& pixels, const PixelLayout& layout) const {

@@ -68,7 +68,7 @@ class Vga : public PortDevice, public VideoWindow {
   // The visible graphics screen as 8-bit RGB triplets through the DAC
   // (6-bit values scaled to 0-255). Empty in text modes.
   std::vector<uint8_t> RenderRgb() const;
-  // The same into `rgb`, whose memory is reused (hosts render every frame).
+  // The same into `rgb`, whose memory is reused.
   void RenderRgb(std::vector<uint8_t>& rgb) const;
   // Where each 8-bit channel sits in a 4-byte pixel, and the bits that are
   // always set (an opaque alpha): a host's own pixel format.
