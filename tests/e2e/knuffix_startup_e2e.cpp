@@ -31,22 +31,7 @@ const Lines kCardFromBlaster = {"Suche SoundBlaster-Karte...", "   SET BLASTER E
                                 "   Erfolgreich!", "Lade Soundeffekte..."};
 const Lines kStarted = {"Lade Grafiken...", "Starte Knuffix..."};
 
-const Lines kClosing = {"Knuffix erfolgreich beendet.",
-                        "",
-                        std::string(77, '*'),
-                        "Orvan-Studios sind:",
-                        "   Mira Nagezahn - Grafik, Programmierung",
-                        "   Theo Klopfer - Programmierung, Grafik",
-                        std::string(77, '*'),
-                        "",
-                        "Für Anregung, Kritik, Hinweise auf Fehler, Jobangebote (Ha, ha! Ok, war ein",
-                        "schlechter Witz...), ect. schreibt an:",
-                        "   Orvan-Studios, Postfach 1234, 12345 Musterstadt",
-                        "",
-                        "",
-                        "",
-                        "",
-                        "Danke!"};
+const Lines kClosing = ClosingText();
 
 const char* kNotFound = "   Konfigurationsdatei nicht gefunden. Verwende Standardeinstellungen.";
 const Lines kSaved = {"Schreibe knuffix.cfg...", "   knuffix.cfg erfolgreich gesichert."};

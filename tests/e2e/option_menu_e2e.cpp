@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "e2e/run.h"
+#include "e2e/startup_tree.h"
 #include "hosts/png_decode.h"
 #include "support/test_board.h"
 
@@ -83,24 +84,11 @@ RunResult Play(const GameFolder& game, const std::string& script, const char* pr
   return Run(program, o);
 }
 
-const Lines kSavedAndClosing = {"Schreibe knuffix.cfg...",
-                                "   knuffix.cfg erfolgreich gesichert.",
-                                "Knuffix erfolgreich beendet.",
-                                "",
-                                std::string(77, '*'),
-                                "Orvan-Studios sind:",
-                                "   Mira Nagezahn - Grafik, Programmierung",
-                                "   Theo Klopfer - Programmierung, Grafik",
-                                std::string(77, '*'),
-                                "",
-                                "Für Anregung, Kritik, Hinweise auf Fehler, Jobangebote (Ha, ha! Ok, war ein",
-                                "schlechter Witz...), ect. schreibt an:",
-                                "   Orvan-Studios, Postfach 1234, 12345 Musterstadt",
-                                "",
-                                "",
-                                "",
-                                "",
-                                "Danke!"};
+const Lines kSavedAndClosing = [] {
+  Lines lines = {"Schreibe knuffix.cfg...", "   knuffix.cfg erfolgreich gesichert."};
+  for (const std::string& line : ClosingText()) lines.push_back(line);
+  return lines;
+}();
 
 // The start-up's messages, then what the shutdown writes below them.
 void ExpectOrderlyEnd(const RunResult& r) {

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "support/test_board.h"
 
@@ -26,6 +27,28 @@ inline uint32_t Le32(const std::string& s, size_t at) { return Le16(s, at) | uin
 inline std::string QuitScript() {
   static testing::TempDir scripts;
   return scripts.Write("quit.txt", "0 quit\n").string();
+}
+
+// What the game writes last, after saving its settings.
+inline const std::vector<std::string>& ClosingText() {
+  static const std::vector<std::string> lines = {
+      "Knuffix erfolgreich beendet.",
+      "",
+      std::string(77, '*'),
+      "Orvan-Studios sind:",
+      "   Mira Nagezahn - Grafik, Programmierung",
+      "   Theo Klopfer - Programmierung, Grafik",
+      std::string(77, '*'),
+      "",
+      "Für Anregung, Kritik, Hinweise auf Fehler, Jobangebote (Ha, ha! Ok, war ein",
+      "schlechter Witz...), ect. schreibt an:",
+      "   Orvan-Studios, Postfach 1234, 12345 Musterstadt",
+      "",
+      "",
+      "",
+      "",
+      "Danke!"};
+  return lines;
 }
 
 inline void CopyGameData(const testing::TempDir& dir) {
