@@ -44,7 +44,12 @@ void Timer::StopTimer() {
 }
 
 void Timer::WaitTicks(uint16_t ticks) {
-  while (timerTicks < ticks && !board_.QuitRequested()) board_.Idle();
+  // Each tick raises the count by one at most, so the wait cannot end
+  // before the tick that would bring it to `ticks` is due (a wrap of the
+  // count only makes that moment early). Until then the board may sleep
+  // through the ticks and raise them late, all at once.
+  while (timerTicks < ticks && !board_.QuitRequested())
+    board_.IdleUntil(board_.pit.TickDue(uint64_t(ticks - timerTicks)));
 }
 
 void Timer::TimerInterrupt() {

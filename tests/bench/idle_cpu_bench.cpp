@@ -1,11 +1,13 @@
 // Processor time of a program that waits on the real clock: for timer
-// ticks at 1821 Hz with Idle() in its loop, and for retraces by polling
-// port 3DAh. Both should cost a few per cent of one core at most.
+// ticks at 1821 Hz with Idle() in its loop (the bare board, the baseline),
+// as the game waits for its frames (input::Timer's WaitTicks), and for
+// retraces by polling port 3DAh. Each should cost under 1 % of one core.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
 #include <chrono>
 
+#include "input/timer.h"
 #include "platform/board/board.h"
 
 namespace knuffix::platform {
@@ -54,6 +56,31 @@ void BM_IdleWaitingForTimerTicks(benchmark::State& state) {
   });
 }
 BENCHMARK(BM_IdleWaitingForTimerTicks)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The game's own timer as the game loop drives it: reset, then wait for
+// the 70 ticks of a frame (the work of a frame is left out).
+void BM_WaitTicksLikeTheGame(benchmark::State& state) {
+  constexpr uint16_t kFrameTicks = 70;
+  Board board(MachineConfig{}, ClockKind::Real);
+  input::Timer timer(board);
+  timer.InitTimer();
+  timer.StartTimer();
+  MeasureWait(state, [&] {
+    uint64_t ticks0 = board.pit.TicksRaised();
+    uint64_t frames = 0;
+    auto start = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() < start + kWait) {
+      timer.ResetTicks();
+      timer.WaitTicks(kFrameTicks);
+      ++frames;
+    }
+    double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    state.counters["ticks_per_s"] = double(board.pit.TicksRaised() - ticks0) / wall;
+    return frames;  // as events_per_s: 1821.65 / 70 = 26.0 frames a second
+  });
+  timer.StopTimer();
+}
+BENCHMARK(BM_WaitTicksLikeTheGame)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_PollingForRetraces(benchmark::State& state) {
   Board board(MachineConfig{}, ClockKind::Real);

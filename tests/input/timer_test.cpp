@@ -61,6 +61,27 @@ TEST(Timer, ResetAndWait) {
   EXPECT_NEAR(double(board->Now() - start) / 1e6, 1000 / 1.82165, 1.0);  // ms
 }
 
+// On the real clock the wait sleeps through the ticks: it ends once the
+// last tick it needs is due, not before and not long after, and every
+// tick that came late in the burst was counted.
+TEST(Timer, OnTheRealClockTheWaitEndsAtItsTickWithEveryTickCounted) {
+  platform::Board board(platform::MachineConfig{}, platform::ClockKind::Real);
+  Timer timer(board);
+  timer.InitTimer();
+  timer.StartTimer();
+  for (uint16_t ticks : {1, 70, 400}) {
+    timer.ResetTicks();
+    uint64_t raised0 = board.pit.TicksRaised();
+    uint64_t due = board.pit.TickDue(ticks);
+    timer.WaitTicks(ticks);
+    EXPECT_GE(timer.GetTicks(), ticks);
+    EXPECT_EQ(timer.GetTicks(), board.pit.TicksRaised() - raised0) << ticks;
+    EXPECT_GE(board.Now(), due) << ticks;
+    EXPECT_LT(board.Now(), due + 50'000'000) << ticks;  // generous: a loaded machine oversleeps
+  }
+  timer.StopTimer();
+}
+
 TEST(Timer, AQuitRequestEndsTheTickWait) {
   auto board = testing::MakeBoard();
   Timer timer(*board);

@@ -2,6 +2,10 @@
 // time of day on the default INT 8, and a fast handler that chains to it.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+#include <vector>
+
 #include "support/test_board.h"
 
 namespace knuffix::platform {
@@ -89,6 +93,57 @@ TEST(BiosTimer, FastHandlerChainingEveryHundredthTickKeepsTheClock) {
   RunFor(*board, 10 * kSecond);
   EXPECT_NEAR(double(board->bios.TickCount() - before), 182.065, 1.0);
   EXPECT_NEAR(fastTicks / 10.0, 1821.65, 0.2);  // no more fast ticks
+}
+
+// The game's pattern again on the real clock, after the board slept
+// through 120 ms of ticks: they are caught up one at a time, each served
+// before the next is raised, also when the handler's call into the BIOS
+// is a service point (there the late ticks would otherwise all be raised
+// while the first is in service, and all but one lost).
+TEST(BiosTimer, TicksCaughtUpAfterALongSleepAreEachServed) {
+  Board board(MachineConfig{}, ClockKind::Real);
+  Interrupts& ints = board.ints;
+  ints.SetVector(0x71, ints.GetVector(8));
+  int divider = 0;
+  uint64_t served = 0;
+  ints.SetVector(8, ints.Register("fast timer", [&](Regs&) {
+    ++served;
+    if (++divider >= 100) {
+      Regs r;
+      board.Int(0x71, r);
+      divider = 0;
+    }
+    board.Out8(0x20, 0x20);
+  }));
+  ProgramDivisor(board, 655);
+  uint64_t raised0 = board.pit.TicksRaised();
+  uint32_t bios0 = board.bios.TickCount();
+  std::this_thread::sleep_for(std::chrono::milliseconds(120));
+  board.Idle();
+  uint64_t raised = board.pit.TicksRaised() - raised0;
+  EXPECT_GE(raised, 200u);
+  EXPECT_EQ(served, raised);
+  EXPECT_EQ(board.bios.TickCount() - bios0, raised / 100);
+}
+
+// Headless runs must not depend on how a program waits: on the virtual
+// clock a wait with a moment to wake is an ordinary Idle().
+TEST(BoardIdle, IdleUntilIsIdleOnTheVirtualClock) {
+  auto run = [](bool withMoment) {
+    auto board = MakeBoard();
+    board->ints.SetVector(8, board->ints.Register("count", [&](Regs&) { board->Out8(0x20, 0x20); }));
+    ProgramDivisor(*board, 655);
+    std::vector<uint64_t> times;
+    for (int i = 0; i < 3000; ++i) {
+      if (withMoment)
+        board->IdleUntil(board->Now() + kSecond);
+      else
+        board->Idle();
+      times.push_back(board->Now());
+    }
+    return times;
+  };
+  EXPECT_EQ(run(true), run(false));
 }
 
 }  // namespace

@@ -181,6 +181,33 @@ TEST(VgaRetrace, OnRetraceIsCalledOncePerFrame) {
   EXPECT_NEAR(double(calls), 35.0, 1.0);
 }
 
+// A host presents its frames at the retrace's start, so a board that waits
+// for a moment far ahead still wakes for every one, and pumps the host's
+// input every few milliseconds.
+TEST(VgaRetrace, OnTheRealClockALongWaitStillWakesForEveryRetrace) {
+  class CountingHost : public Host {
+   public:
+    ClockKind Clock() const override { return ClockKind::Real; }
+    void TextOutput(std::string_view, uint8_t) override {}
+    void Pump() override { ++pumps; }
+    void OnRetrace() override {
+      ++retraces;
+      if (board_->vga.InRetrace()) ++seenInTheRetrace;  // not woken late
+    }
+    int pumps = 0;
+    int retraces = 0;
+    int seenInTheRetrace = 0;
+  } host;
+  Board board(MachineConfig{}, ClockKind::Real, {}, &host);
+  board.Idle();  // past the first retrace, at the switch-on
+  const int before = host.retraces;
+  const uint64_t end = board.Now() + 100'000'000;
+  while (board.Now() < end) board.IdleUntil(end);
+  EXPECT_NEAR(host.retraces - before, 7, 1);  // 100 ms of 14.3 ms frames
+  EXPECT_GE(host.seenInTheRetrace, host.retraces / 2);  // most, on a busy machine
+  EXPECT_GE(host.pumps, 10);
+}
+
 // A host presents a frame only when the version moved: what a program does
 // to the screen must move it, and what leaves the screen as it is must not.
 TEST(VgaScreenVersion, MovesWithWhatTheScreenShowsAndNothingElse) {

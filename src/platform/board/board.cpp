@@ -121,8 +121,12 @@ void Board::Sti() {
 
 void Board::RunEvents() {
   // One event at a time, each followed by the interrupts it raised, so two
-  // timer ticks due together are two interrupts, not one.
-  while (sched.RunOneDue()) DeliverInterrupts();
+  // timer ticks due together are two interrupts, not one. Inside a
+  // handler, events that may wait stay queued until it returns: after a
+  // long sleep a service point of the tick handler would otherwise raise
+  // all the late ticks at once while the first is in service, and the
+  // controller keeps only one request per line.
+  while (sched.RunOneDue(handlersRunning_ > 0)) DeliverInterrupts();
 }
 
 void Board::DeliverInterrupts() {
@@ -130,13 +134,16 @@ void Board::DeliverInterrupts() {
     auto vector = pic.Acknowledge();
     if (!vector) return;
     cpu.interruptFlag = false;  // the processor clears IF on entry; IRET restores it
+    ++handlersRunning_;
     Regs regs;
     try {
       ints.Call(ints.GetVector(*vector), regs);
     } catch (...) {
+      --handlersRunning_;
       cpu.interruptFlag = true;
       throw;
     }
+    --handlersRunning_;
     cpu.interruptFlag = true;
   }
 }
@@ -172,20 +179,46 @@ void Board::NotePoll(uint32_t source, uint32_t value) {
 }
 
 void Board::Idle() {
-  pollRepeats_ = 0;
-  CheckLimits();
-  if (host_) host_->Pump();
+  BeginWait();
   if (sched.Kind() == ClockKind::Real) {
-    uint64_t now = sched.Now();
-    uint64_t wakeAt = now + kMaxSleepNs;
-    if (auto due = sched.NextDue()) wakeAt = std::min(wakeAt, *due <= now ? now : *due + kGatherNs);
-    if (wakeAt > now) std::this_thread::sleep_for(std::chrono::nanoseconds(wakeAt - now));
+    SleepUntil(RealWakeTime(sched.NextDue()));
   } else {
     sched.WaitForNext(1'000'000'000ull);
   }
+  EndWait();
+}
+
+void Board::IdleUntil(uint64_t wakeNs) {
+  // The virtual clock stops at every event anyway, and headless runs must
+  // not depend on how a program waits.
+  if (sched.Kind() == ClockKind::Virtual) return Idle();
+  BeginWait();
+  SleepUntil(std::min(wakeNs, RealWakeTime(sched.NextOnTimeDue())));
+  EndWait();
+}
+
+void Board::BeginWait() {
+  pollRepeats_ = 0;
+  CheckLimits();
+  if (host_) host_->Pump();
+}
+
+void Board::EndWait() {
   CheckLimits();
   RunEvents();
   DeliverInterrupts();
+}
+
+uint64_t Board::RealWakeTime(std::optional<uint64_t> due) const {
+  uint64_t now = sched.Now();
+  uint64_t wakeAt = now + kMaxSleepNs;
+  if (due) wakeAt = std::min(wakeAt, *due <= now ? now : *due + kGatherNs);
+  return wakeAt;
+}
+
+void Board::SleepUntil(uint64_t wakeAt) {
+  uint64_t now = sched.Now();
+  if (wakeAt > now) std::this_thread::sleep_for(std::chrono::nanoseconds(wakeAt - now));
 }
 
 }  // namespace knuffix::platform

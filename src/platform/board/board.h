@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 
@@ -68,6 +69,14 @@ class Board {
   // Waits for the next event (the virtual clock jumps to it; the real one
   // sleeps) and delivers it. Every busy wait calls this.
   void Idle();
+  // Idle() for a program that knows that what it waits for cannot happen
+  // before `wakeNs` (the tick count it waits for, the end of a delay). On
+  // the real clock the board sleeps through events that may wait (see
+  // Lateness) until then, waking only for events that must run on time
+  // and for the host; at the wake every due event runs in order, each with
+  // its interrupts, so late ticks come in a burst but all of them come. On
+  // the virtual clock it is Idle().
+  void IdleUntil(uint64_t wakeNs);
   // A service point that costs `costNs` of virtual time.
   void Service(uint64_t costNs);
   // A poll of some state (a port, the keyboard buffer, the mouse): when
@@ -125,6 +134,13 @@ class Board {
   void RunEvents();
   void DeliverInterrupts();
   void CheckLimits();
+  // The two halves of every wait around the sleep or the clock's jump.
+  void BeginWait();
+  void EndWait();
+  // On the real clock: when a board whose next event of interest is `due`
+  // wakes, and the sleep until then.
+  uint64_t RealWakeTime(std::optional<uint64_t> due) const;
+  void SleepUntil(uint64_t wakeAt);
 
   uint64_t limitNs_ = 0;
   bool quitRequested_ = false;
@@ -132,6 +148,7 @@ class Board {
   std::atomic<int> signalExit_{0};
   std::unordered_map<uint32_t, uint32_t> lastPolled_;  // source -> its last answer
   uint32_t pollRepeats_ = 0;  // polls with an old answer since a change or Idle()
+  int handlersRunning_ = 0;    // hardware interrupt handlers entered and not yet returned
 };
 
 }  // namespace knuffix::platform

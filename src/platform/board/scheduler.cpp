@@ -20,9 +20,9 @@ uint64_t Scheduler::Now() const {
   return kind_ == ClockKind::Virtual ? virtualNow_ : SteadyNs() - realStart_;
 }
 
-Scheduler::EventId Scheduler::At(uint64_t timeNs, std::function<void()> action) {
+Scheduler::EventId Scheduler::At(uint64_t timeNs, std::function<void()> action, Lateness lateness) {
   EventId id = nextSeq_++;
-  events_.emplace(std::make_pair(timeNs, id), std::move(action));
+  events_.emplace(std::make_pair(timeNs, id), Event{std::move(action), lateness});
   timeOf_[id] = timeNs;
   return id;
 }
@@ -39,11 +39,18 @@ std::optional<uint64_t> Scheduler::NextDue() const {
   return events_.begin()->first.first;
 }
 
-bool Scheduler::RunOneDue() {
+std::optional<uint64_t> Scheduler::NextOnTimeDue() const {
+  for (const auto& [key, event] : events_)
+    if (event.lateness == Lateness::OnTime) return key.first;
+  return std::nullopt;
+}
+
+bool Scheduler::RunOneDue(bool onTimeOnly) {
   if (events_.empty() || events_.begin()->first.first > Now()) return false;
+  if (onTimeOnly && events_.begin()->second.lateness == Lateness::MayWait) return false;
   auto node = events_.extract(events_.begin());
   timeOf_.erase(node.key().second);
-  node.mapped()();
+  node.mapped().action();
   return true;
 }
 

@@ -11,6 +11,12 @@ namespace knuffix::platform {
 
 enum class ClockKind { Virtual, Real };
 
+// Whether an event must run at its time while the program waits for a
+// known later moment (Board::IdleUntil on the real clock). An event that
+// may wait runs late, in order with the rest, when the board next wakes:
+// a timer tick nobody is waiting for, the end of a retrace.
+enum class Lateness { OnTime, MayWait };
+
 class Scheduler {
  public:
   using EventId = uint64_t;
@@ -23,12 +29,16 @@ class Scheduler {
   // Nanoseconds since the board was switched on.
   uint64_t Now() const;
 
-  EventId At(uint64_t timeNs, std::function<void()> action);
+  EventId At(uint64_t timeNs, std::function<void()> action, Lateness lateness = Lateness::OnTime);
   void Cancel(EventId id);
   std::optional<uint64_t> NextDue() const;
+  // The earliest event that must run on time. Only a few events that may
+  // wait (a few dozen ticks at most) lie before it, so a scan will do.
+  std::optional<uint64_t> NextOnTimeDue() const;
 
-  // Runs the earliest event if it is due now; true if one ran.
-  bool RunOneDue();
+  // Runs the earliest event if it is due now; true if one ran. With
+  // `onTimeOnly`, an earliest event that may wait stays queued.
+  bool RunOneDue(bool onTimeOnly = false);
   // Moves the virtual clock on (a no-op on the real clock).
   void Advance(uint64_t ns);
   // Waits for the next event, at most `maxWaitNs`: the virtual clock jumps,
@@ -40,7 +50,11 @@ class Scheduler {
   uint64_t virtualNow_ = 0;
   uint64_t realStart_ = 0;
   uint64_t nextSeq_ = 1;
-  std::map<std::pair<uint64_t, uint64_t>, std::function<void()>> events_;
+  struct Event {
+    std::function<void()> action;
+    Lateness lateness;
+  };
+  std::map<std::pair<uint64_t, uint64_t>, Event> events_;  // (time, id) -> event
   std::map<EventId, uint64_t> timeOf_;
 };
 

@@ -18,14 +18,20 @@ void Pit::Restart() {
   sched_.Cancel(event_);
   epoch_ = sched_.Now();
   index_ = 0;
-  event_ = sched_.At(epoch_ + Period(1), [this] { Tick(); });
+  ScheduleTick();
+}
+
+// A tick may wait while the program waits for a later moment: it is raised
+// late, but raised, so every tick is still counted.
+void Pit::ScheduleTick() {
+  event_ = sched_.At(TickDue(1), [this] { Tick(); }, Lateness::MayWait);
 }
 
 void Pit::Tick() {
   ++index_;
   ++ticks_;
   pic_.Raise(0);
-  event_ = sched_.At(epoch_ + Period(index_ + 1), [this] { Tick(); });
+  ScheduleTick();
 }
 
 uint16_t Pit::CurrentCount() const {

@@ -20,6 +20,8 @@ class Pit : public PortDevice {
   // Programmed divisor of channel 0; 0 stands for 65536.
   uint16_t Divisor() const { return divisor_; }
   uint64_t TicksRaised() const { return ticks_; }
+  // When the `ahead`-th tick not raised yet is due (1: the next one).
+  uint64_t TickDue(uint64_t ahead) const { return epoch_ + Period(index_ + ahead); }
 
   uint8_t In(uint16_t port) override;
   void Out(uint16_t port, uint8_t value) override;
@@ -27,6 +29,7 @@ class Pit : public PortDevice {
  private:
   uint64_t Period(uint64_t n) const;  // ns from the epoch to tick n
   void Restart();
+  void ScheduleTick();
   void Tick();
   uint16_t CurrentCount() const;
 

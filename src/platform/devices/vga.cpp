@@ -43,7 +43,11 @@ Vga::~Vga() { sched_.Cancel(retraceEvent_); }
 // edges of the retrace are events, so a program that idles while it polls
 // the status register wakes when the bit changes. The next edge is taken
 // from the clock, so a program that was busy for a long while gets one
-// retrace, not a burst of missed ones.
+// retrace, not a burst of missed ones. The start runs on time (the host
+// presents the frame there); the end may wait while the program waits for
+// a later moment, since only a program polling the status register cares,
+// and it idles without a moment to wait for. A waiting board wakes every
+// few milliseconds, long before the next start is due.
 void Vga::ScheduleRetrace() {
   uint64_t elapsed = sched_.Now() - frameStart_;
   uint64_t frame = elapsed / kFrameNs;
@@ -57,13 +61,16 @@ void Vga::ScheduleRetrace() {
   } else {
     at = (frame + 1) * kFrameNs;
   }
-  retraceEvent_ = sched_.At(frameStart_ + at, [this, start] {
-    if (start) {
-      ++frames_;
-      if (onRetrace) onRetrace();
-    }
-    ScheduleRetrace();
-  });
+  retraceEvent_ = sched_.At(
+      frameStart_ + at,
+      [this, start] {
+        if (start) {
+          ++frames_;
+          if (onRetrace) onRetrace();
+        }
+        ScheduleRetrace();
+      },
+      start ? Lateness::OnTime : Lateness::MayWait);
 }
 
 bool Vga::InRetrace() const { return (sched_.Now() - frameStart_) % kFrameNs < kRetraceNs; }

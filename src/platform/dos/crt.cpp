@@ -189,7 +189,7 @@ void Crt::Delay(uint32_t milliseconds) {
   uint64_t end = board_.Now() + uint64_t(milliseconds) * Scheduler::kMs;
   // An event at the end lets the virtual clock stop there exactly.
   auto wake = board_.sched.At(end, [] {});
-  while (board_.Now() < end && !board_.QuitRequested()) board_.Idle();
+  while (board_.Now() < end && !board_.QuitRequested()) board_.IdleUntil(end);
   board_.sched.Cancel(wake);
 }
 
