@@ -16,24 +16,31 @@ namespace {
 constexpr auto kWait = std::chrono::seconds(2);
 constexpr uint16_t kFastDivisor = 655;  // 1821 Hz, the game's timer rate
 
-double CpuSeconds() {
+rusage Usage() {
   rusage u{};
   getrusage(RUSAGE_SELF, &u);
+  return u;
+}
+
+double CpuSeconds(const rusage& u) {
   auto sec = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
   return sec(u.ru_utime) + sec(u.ru_stime);
 }
 
-// Runs `wait` for kWait and reports the share of one core it used.
+// Runs `wait` for kWait and reports the share of one core it used and how
+// often the process went to sleep (each sleep ends in a wake-up, which
+// costs far more than the board's work).
 template <typename Wait>
 void MeasureWait(benchmark::State& state, Wait wait) {
   for (auto _ : state) {
-    double cpu0 = CpuSeconds();
+    rusage before = Usage();
     auto wall0 = std::chrono::steady_clock::now();
     uint64_t events = wait();
     double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
-    double cpu = CpuSeconds() - cpu0;
-    state.counters["cpu_percent"] = 100.0 * cpu / wall;
+    rusage after = Usage();
+    state.counters["cpu_percent"] = 100.0 * (CpuSeconds(after) - CpuSeconds(before)) / wall;
     state.counters["events_per_s"] = double(events) / wall;
+    state.counters["sleeps_per_s"] = double(after.ru_nvcsw - before.ru_nvcsw) / wall;
   }
 }
 
