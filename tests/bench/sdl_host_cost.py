@@ -9,7 +9,7 @@ test extension (libXtst, loaded with ctypes), so nothing in the game knows
 it is measured.
 
   tests/bench/sdl_host_cost.py build/game/knuffix [--seconds 10] \
-      [--renderers accelerated,software]
+      [--renderers accelerated,software] [--perf DIR]
 
 Prints one line per renderer and phase: processor time over wall time
 (all threads, user and system, from /proc), resident memory, and the
@@ -83,14 +83,22 @@ class XKeys:
             time.sleep(0.05)
 
 
-def measure(pid, seconds):
+def measure(pid, seconds, profile=None):
+    """The process's share of a core over `seconds`; with `profile`, perf records it meanwhile."""
+    recorder = None
+    if profile:
+        recorder = subprocess.Popen(["perf", "record", "-q", "-g", "-o", profile, "-p", str(pid)],
+                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     cpu0, wall0 = cpu_seconds(pid), time.monotonic()
     time.sleep(seconds)
+    if recorder:
+        recorder.send_signal(2)
+        recorder.wait()
     cpu1, wall1 = cpu_seconds(pid), time.monotonic()
     return 100 * (cpu1 - cpu0) / (wall1 - wall0)
 
 
-def run(binary, renderer, seconds, keys, display):
+def run(binary, renderer, seconds, keys, display, profile):
     tree = os.path.dirname(os.path.abspath(binary))
     with tempfile.TemporaryDirectory() as home:
         for d in ("GRAPHICS", "SOUNDS", "MOVIE"):
@@ -104,11 +112,11 @@ def run(binary, renderer, seconds, keys, display):
             keys.pointer(640, 512)  # over the window, which the keys then go to
             keys.key("Escape")  # the intro ends
             time.sleep(1.5)
-            menu = measure(game.pid, seconds)
+            menu = measure(game.pid, seconds, profile and f"{profile}/{renderer}-menu.data")
             menu_rss = status_kb(game.pid, "VmRSS")
             keys.key("Return")  # a game starts
             time.sleep(1)
-            play = measure(game.pid, seconds)
+            play = measure(game.pid, seconds, profile and f"{profile}/{renderer}-game.data")
             play_rss = status_kb(game.pid, "VmRSS")
             peak = status_kb(game.pid, "VmHWM")
             libs = resident_libraries(game.pid)
@@ -133,6 +141,7 @@ def main():
     ap.add_argument("--seconds", type=float, default=10)
     ap.add_argument("--renderers", default="accelerated,software")
     ap.add_argument("--display", default=":93")
+    ap.add_argument("--perf", metavar="DIR", help="record each phase with perf into DIR")
     args = ap.parse_args()
     if not shutil.which("Xvfb"):
         sys.exit("Xvfb is needed")
@@ -142,7 +151,7 @@ def main():
         time.sleep(1)
         keys = XKeys(args.display)
         for renderer in args.renderers.split(","):
-            run(args.binary, renderer, args.seconds, keys, args.display)
+            run(args.binary, renderer, args.seconds, keys, args.display, args.perf)
     finally:
         xvfb.terminate()
         xvfb.wait()

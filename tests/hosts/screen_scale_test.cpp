@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <tuple>
 #include <vector>
 
 namespace knuffix::platform::hosts {
@@ -49,6 +50,25 @@ TEST(ScreenScaler, StripesKeepTheirWidthAndNearlyTheirHeight) {
   EXPECT_LE(*most, 4);
 }
 
+// Windows two and four times as wide: every source pixel in exactly that
+// many columns, in every row (the rows may blend, the columns never).
+TEST(ScreenScaler, WholeNumberWidthsRepeatEachPixel) {
+  for (auto [outW, outH, factor] : {std::tuple{640, 480, 2}, std::tuple{1280, 960, 4}}) {
+    const int w = 320, h = 200;
+    std::vector<uint32_t> src(size_t(w) * h);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) src[size_t(y) * w + x] = uint32_t(x * 0x010203 + (y / 8) * 0x30);
+    std::vector<uint32_t> dst(size_t(outW) * outH);
+    ScreenScaler scaler;
+    scaler.Scale(src.data(), w, h, reinterpret_cast<uint8_t*>(dst.data()), outW * 4, outW, outH);
+    for (int y = 0; y < outH; y += 7)
+      for (int x = 0; x < outW; ++x)
+        ASSERT_EQ(dst[size_t(y) * outW + x], dst[size_t(y) * outW + x / factor * factor])
+            << outW << " " << x << "," << y;
+    for (int x = 0; x < outW; ++x) ASSERT_EQ(dst[size_t(x)], src[size_t(x / factor)]) << x;
+  }
+}
+
 TEST(ScreenScaler, OneColourStaysThatColourAtAnySize) {
   for (auto [outW, outH] : {std::pair{320, 240}, std::pair{1000, 750}, std::pair{333, 250}}) {
     std::vector<uint32_t> src(320 * 200, 0xFF3C7A11u);
@@ -58,6 +78,54 @@ TEST(ScreenScaler, OneColourStaysThatColourAtAnySize) {
                  outH);
     EXPECT_EQ(std::count(dst.begin(), dst.end(), 0xFF3C7A11u), long(dst.size())) << outW;
   }
+}
+
+// A band of changed rows is redrawn exactly as a whole frame would draw
+// those rows, and every row outside the band is left alone.
+TEST(ScreenScaler, ABandRedrawsJustTheRowsThatShowIt) {
+  const int w = 320, h = 200, outW = 960, outH = 720;
+  std::vector<uint32_t> before(size_t(w) * h), after;
+  for (size_t i = 0; i < before.size(); ++i) before[i] = uint32_t(i * 2654435761u) & 0x00FFFFFF;
+  after = before;
+  for (int y = 90; y <= 100; ++y)
+    for (int x = 0; x < w; ++x) after[size_t(y) * w + x] ^= 0x00808080;
+  std::vector<uint32_t> whole(size_t(outW) * outH), banded(whole.size());
+  ScreenScaler wholeScaler, bandScaler;
+  bandScaler.Scale(before.data(), w, h, reinterpret_cast<uint8_t*>(banded.data()), outW * 4, outW,
+                   outH);
+  wholeScaler.Scale(after.data(), w, h, reinterpret_cast<uint8_t*>(whole.data()), outW * 4, outW,
+                    outH);
+  std::vector<uint32_t> old = banded;
+  ScreenScaler::RowSpan span = bandScaler.Scale(
+      after.data(), w, h, reinterpret_cast<uint8_t*>(banded.data()), outW * 4, outW, outH, 90, 100);
+  // Rows 90..100 are output rows 324..363 or so, with a blended row at each end.
+  EXPECT_LE(span.first, 324);
+  EXPECT_GE(span.first, 320);
+  EXPECT_GE(span.end, 363);
+  EXPECT_LE(span.end, 366);
+  EXPECT_EQ(banded, whole);  // the frame is right everywhere
+  for (int y = 0; y < outH; ++y) {
+    bool same = std::equal(old.begin() + y * outW, old.begin() + (y + 1) * outW,
+                           banded.begin() + y * outW);
+    if (y < span.first || y >= span.end) EXPECT_TRUE(same) << y;
+  }
+  // Nothing to draw outside the screen.
+  ScreenScaler::RowSpan none = bandScaler.Scale(
+      after.data(), w, h, reinterpret_cast<uint8_t*>(banded.data()), outW * 4, outW, outH, 200, 300);
+  EXPECT_EQ(none.first, none.end);
+}
+
+TEST(ScreenScaler, ChangedRowsMakeBandsJoinedWhenClose) {
+  const int w = 4, h = 40;
+  std::vector<uint32_t> before(size_t(w) * h, 0), now = before;
+  std::vector<std::pair<int, int>> bands;
+  ChangedRowBands(now, before, w, h, bands);
+  EXPECT_TRUE(bands.empty());
+  for (int y : {2, 5, 9, 30, 38}) now[size_t(y) * w + 3] = 1;  // 9 and 30 lie far apart
+  ChangedRowBands(now, before, w, h, bands);
+  EXPECT_EQ(bands, (std::vector<std::pair<int, int>>{{2, 9}, {30, 38}}));
+  ChangedRowBands(now, {}, w, h, bands);  // nothing shown yet: the whole screen
+  EXPECT_EQ(bands, (std::vector<std::pair<int, int>>{{0, h - 1}}));
 }
 
 }  // namespace

@@ -1,19 +1,33 @@
 // Enlarges a screen of 4-byte pixels to the window's area: by the largest
 // whole number that fits, with sharp pixels, then linearly the rest of the
 // way, so each row and column differs from the others by no more than a
-// soft edge. Done on the processor into the texture the window shows 1:1,
-// rows blended eight bytes at a time.
+// soft edge. Done on the processor straight into the window's pixels.
+// Only the output rows that show a given band of source rows need be
+// scaled again, so a frame in which little changed costs little.
 #pragma once
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace knuffix::platform::hosts {
 
 class ScreenScaler {
  public:
+  // Output rows [first, end).
+  struct RowSpan {
+    int first = 0, end = 0;
+  };
+
   // `src` holds `w` x `h` pixels row after row; `dst` has room for `outH`
-  // rows of `outW` pixels, `dstPitch` bytes apart.
-  void Scale(const uint32_t* src, int w, int h, uint8_t* dst, int dstPitch, int outW, int outH);
+  // rows of `outW` pixels, `dstPitch` bytes apart (a multiple of 4). Writes
+  // every output row that samples a source row of [firstRow, lastRow] and
+  // returns them; the other rows of `dst` stay as they are.
+  RowSpan Scale(const uint32_t* src, int w, int h, uint8_t* dst, int dstPitch, int outW, int outH,
+                int firstRow, int lastRow);
+  // The whole screen.
+  RowSpan Scale(const uint32_t* src, int w, int h, uint8_t* dst, int dstPitch, int outW, int outH) {
+    return Scale(src, w, h, dst, dstPitch, outW, outH, 0, h - 1);
+  }
 
  private:
   // Where an output row or column samples: two source lines and the second's weight (0-256).
@@ -21,10 +35,30 @@ class ScreenScaler {
     int first = 0, second = 0;
     uint32_t weight = 0;
   };
+  // Output columns in runs: `count` copies of one source pixel, or one
+  // pixel blended from two (weight above 0).
+  struct ColumnRun {
+    int first = 0, second = 0, count = 0;
+    uint32_t weight = 0;
+  };
   static void MakeTaps(std::vector<Tap>& taps, int sourceLength, int factor, int outLength);
+  void Plan(int w, int h, int outW, int outH);
+  // One source row scaled to the output width.
+  void Widen(const uint32_t* in, uint32_t* out) const;
 
-  std::vector<Tap> columns_, rows_;
-  std::vector<uint32_t> widened_;  // every source row scaled to the output width
+  int planW_ = 0, planH_ = 0, planOutW_ = 0, planOutH_ = 0;
+  int uniformFactor_ = 0;  // the output width is the source's times this, with no blended column
+  std::vector<ColumnRun> columns_;
+  std::vector<Tap> rows_;
+  std::vector<uint32_t> widened_;  // a source row at the output width
+  std::vector<uint32_t> blended_;  // two source rows blended, at the source width
 };
+
+// The rows in which two frames of `w` x `h` pixels differ, as bands of
+// first and last row; bands only a few rows apart are joined, since each
+// band costs a call to the display. A frame of another size differs
+// everywhere.
+void ChangedRowBands(const std::vector<uint32_t>& now, const std::vector<uint32_t>& before, int w,
+                     int h, std::vector<std::pair<int, int>>& bands);
 
 }  // namespace knuffix::platform::hosts

@@ -60,30 +60,28 @@ class QuietStderr {
   int saved_ = -1;
 };
 
-// A 32-bit format with 8 bits a channel: the window's own where it is one.
-Uint32 ScreenFormat(Uint32 windowFormat) {
-  switch (windowFormat) {
+// The window's pixels are written straight when they are 4 bytes with 8
+// bits a channel, as X11 and the GPU framebuffers give them.
+bool IsDirectFormat(Uint32 format) {
+  switch (format) {
     case SDL_PIXELFORMAT_RGB888:
     case SDL_PIXELFORMAT_BGR888:
     case SDL_PIXELFORMAT_ARGB8888:
     case SDL_PIXELFORMAT_ABGR8888:
     case SDL_PIXELFORMAT_RGBA8888:
     case SDL_PIXELFORMAT_BGRA8888:
-      return windowFormat;
+      return true;
     default:
-      return SDL_PIXELFORMAT_RGB888;
+      return false;
   }
 }
 
-Vga::PixelLayout LayoutOf(Uint32 format) {
+Vga::PixelLayout LayoutOf(const SDL_PixelFormat& f) {
   Vga::PixelLayout layout;
-  if (SDL_PixelFormat* f = SDL_AllocFormat(format)) {
-    layout.redShift = f->Rshift;
-    layout.greenShift = f->Gshift;
-    layout.blueShift = f->Bshift;
-    layout.opaque = f->Amask;
-    SDL_FreeFormat(f);
-  }
+  layout.redShift = f.Rshift;
+  layout.greenShift = f.Gshift;
+  layout.blueShift = f.Bshift;
+  layout.opaque = f.Amask;
   return layout;
 }
 
@@ -107,13 +105,12 @@ SdlHost::~SdlHost() {
 }
 
 void SdlHost::CloseWindow() {
-  if (texture_) SDL_DestroyTexture(texture_);
-  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (staging_) SDL_FreeSurface(staging_);
   if (window_) SDL_DestroyWindow(window_);
-  texture_ = nullptr;
-  textureW_ = textureH_ = scaledW_ = scaledH_ = 0;
-  renderer_ = nullptr;
+  staging_ = nullptr;
   window_ = nullptr;
+  shownSurface_ = nullptr;
+  modeW_ = modeH_ = 0;
   windowShown_ = false;
 }
 
@@ -131,25 +128,18 @@ bool SdlHost::OpenWindow() {
     Complain("cannot open a window for the graphics", videoFailed_);
     return false;
   }
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");  // crisp pixels
-  if (!Options().acceleratedRenderer) {
-    // A 320 x 200 picture is scaled faster on the processor than a GPU
-    // driver starts: no OpenGL library, context or shader compiler in the
-    // process (tens of MB, and a software GL's threads where there is no
-    // GPU). The window's surface goes to the display directly, not
-    // through a GL texture either.
-    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  }
+  // The host scales the picture itself into the window's pixels. Without
+  // acceleration they go to the display directly: no OpenGL library,
+  // context or shader compiler in the process (tens of MB, and a software
+  // GL's threads where there is no GPU). With it SDL hands them on through
+  // a GPU texture.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, Options().acceleratedRenderer ? "1" : "0");
   const Vga& vga = board_->vga;
   ScreenArea size = PreferredWindow(vga.Width(), vga.Height(), kPreferredWidth);
   window_ = SDL_CreateWindow("Knuffix", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w,
                              size.h, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
-  if (window_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
-  if (!window_ || !renderer_) {
+  if (!window_) {
     Complain("cannot open a window for the graphics", videoFailed_);
-    if (window_) SDL_DestroyWindow(window_);
-    window_ = nullptr;
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return false;
   }
@@ -160,26 +150,13 @@ bool SdlHost::OpenWindow() {
 
 void SdlHost::FitWindowToMode() {
   const Vga& vga = board_->vga;
-  if (textureW_ == vga.Width() && textureH_ == vga.Height()) return;
-  textureW_ = vga.Width();
-  textureH_ = vga.Height();
+  if (modeW_ == vga.Width() && modeH_ == vga.Height()) return;
+  modeW_ = vga.Width();
+  modeH_ = vga.Height();
   if (!(SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP)) {
-    ScreenArea size = PreferredWindow(textureW_, textureH_, kPreferredWidth);
+    ScreenArea size = PreferredWindow(modeW_, modeH_, kPreferredWidth);
     SDL_SetWindowSize(window_, size.w, size.h);
   }
-}
-
-bool SdlHost::FitTexture(const ScreenArea& area) {
-  if (texture_ && scaledW_ == area.w && scaledH_ == area.h) return true;
-  if (texture_) SDL_DestroyTexture(texture_);
-  // The window's own pixel format, so that SDL copies the picture to the
-  // window without converting a pixel; and its size, so without scaling.
-  Uint32 format = ScreenFormat(SDL_GetWindowPixelFormat(window_));
-  texture_ = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STREAMING, area.w, area.h);
-  layout_ = LayoutOf(format);
-  scaledW_ = area.w;
-  scaledH_ = area.h;
-  return texture_ != nullptr;
 }
 
 void SdlHost::OnModeChange() {
@@ -206,33 +183,74 @@ void SdlHost::OnRetrace() {
 }
 
 void SdlHost::Present(bool always) {
-  if (!windowShown_ || !textureW_ || !board_->vga.IsGraphics()) return;
+  if (!windowShown_ || !modeW_ || !board_->vga.IsGraphics()) return;
   // A waiting program changes nothing: then there is nothing to convert.
   const uint64_t version = board_->vga.ScreenVersion();
   if (!always && version == shownVersion_) return;
   shownVersion_ = version;
-  int outW = 0, outH = 0;
-  SDL_GetRendererOutputSize(renderer_, &outW, &outH);
-  ScreenArea area = FitScreen(outW, outH, textureW_, textureH_);
+  // Valid until the window's size changes; then SDL makes a new one.
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (!surface) return;
+  ScreenArea area = FitScreen(surface->w, surface->h, modeW_, modeH_);
   if (area.w <= 0 || area.h <= 0) return;
-  const bool refit = !texture_ || scaledW_ != area.w || scaledH_ != area.h;
-  if (!FitTexture(area)) return;
+  const bool direct = IsDirectFormat(surface->format->format);
+  const bool whole = always || surface != shownSurface_ || area != shownArea_;
+  if (whole && !PrepareTarget(*surface, area, direct)) return;
   std::vector<uint32_t>& pixels = renderedPixels_;
   board_->vga.RenderPixels(pixels, layout_);
-  if (pixels.size() != size_t(textureW_) * textureH_) return;
-  if (!always && !refit && pixels == shownPixels_) return;
-  void* locked = nullptr;
-  int pitch = 0;
-  if (SDL_LockTexture(texture_, nullptr, &locked, &pitch) != 0) return;
-  scaler_.Scale(pixels.data(), textureW_, textureH_, static_cast<uint8_t*>(locked), pitch, area.w,
-                area.h);
-  SDL_UnlockTexture(texture_);
-  SDL_Rect dest{area.x, area.y, area.w, area.h};
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  SDL_RenderCopy(renderer_, texture_, nullptr, &dest);
-  SDL_RenderPresent(renderer_);
+  if (pixels.size() != size_t(modeW_) * modeH_) return;
+  if (whole) {
+    bands_.assign(1, {0, modeH_ - 1});
+  } else {
+    ChangedRowBands(pixels, shownPixels_, modeW_, modeH_, bands_);
+    if (bands_.empty()) return;
+  }
+  // The window's own pixels, or a staging surface of the host's format
+  // that SDL converts from.
+  SDL_Surface* target = direct ? surface : staging_;
+  const ScreenArea at = direct ? area : ScreenArea{0, 0, area.w, area.h};
+  if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return;
+  uint8_t* origin = static_cast<uint8_t*>(target->pixels) + size_t(at.y) * size_t(target->pitch) +
+                    size_t(at.x) * 4;
+  rects_.clear();
+  for (auto [first, last] : bands_) {
+    ScreenScaler::RowSpan rows = scaler_.Scale(pixels.data(), modeW_, modeH_, origin,
+                                               target->pitch, area.w, area.h, first, last);
+    if (rows.end > rows.first)
+      rects_.push_back({area.x, area.y + rows.first, area.w, rows.end - rows.first});
+  }
+  if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+  if (!direct) {
+    for (const SDL_Rect& rect : rects_) {
+      SDL_Rect from{0, rect.y - area.y, rect.w, rect.h};
+      SDL_Rect to = rect;
+      SDL_BlitSurface(staging_, &from, surface, &to);
+    }
+  }
+  if (whole) {
+    SDL_UpdateWindowSurface(window_);
+  } else if (!rects_.empty()) {
+    SDL_UpdateWindowSurfaceRects(window_, rects_.data(), int(rects_.size()));
+  }
   std::swap(shownPixels_, pixels);  // both buffers keep their memory for the next frame
+}
+
+bool SdlHost::PrepareTarget(SDL_Surface& surface, const ScreenArea& area, bool direct) {
+  shownSurface_ = nullptr;
+  if (SDL_FillRect(&surface, nullptr, SDL_MapRGB(surface.format, 0, 0, 0)) != 0) return false;
+  if (direct) {
+    layout_ = LayoutOf(*surface.format);
+  } else {
+    if (!staging_ || staging_->w != area.w || staging_->h != area.h) {
+      if (staging_) SDL_FreeSurface(staging_);
+      staging_ = SDL_CreateRGBSurfaceWithFormat(0, area.w, area.h, 32, SDL_PIXELFORMAT_RGB888);
+      if (!staging_) return false;
+    }
+    layout_ = LayoutOf(*staging_->format);
+  }
+  shownSurface_ = &surface;
+  shownArea_ = area;
+  return true;
 }
 
 void SdlHost::Pump() {
@@ -334,17 +352,17 @@ void SdlHost::HandleKeyDown(const SDL_KeyboardEvent& key) {
 }
 
 void SdlHost::MoveMouse(int windowX, int windowY) {
-  if (!textureW_ || !textureH_) return;
+  if (!modeW_ || !modeH_) return;
   int winW = 0, winH = 0;
   SDL_GetWindowSize(window_, &winW, &winH);
-  ScreenArea r = FitScreen(winW, winH, textureW_, textureH_);
+  ScreenArea r = FitScreen(winW, winH, modeW_, modeH_);
   if (r.w <= 0 || r.h <= 0) return;
-  int sx = std::clamp((windowX - r.x) * textureW_ / r.w, 0, textureW_ - 1);
-  int sy = std::clamp((windowY - r.y) * textureH_ / r.h, 0, textureH_ - 1);
+  int sx = std::clamp((windowX - r.x) * modeW_ / r.w, 0, modeW_ - 1);
+  int sy = std::clamp((windowY - r.y) * modeH_ / r.h, 0, modeH_ - 1);
   // Screen pixels to the driver's range (the same numbers when the range is the screen).
   const MouseDriver& m = board_->mouse;
-  int x = m.MinX() + sx * (m.MaxX() - m.MinX() + 1) / textureW_;
-  int y = m.MinY() + sy * (m.MaxY() - m.MinY() + 1) / textureH_;
+  int x = m.MinX() + sx * (m.MaxX() - m.MinX() + 1) / modeW_;
+  int y = m.MinY() + sy * (m.MaxY() - m.MinY() + 1) / modeH_;
   board_->mouse.HostMoveTo(x, y);
 }
 

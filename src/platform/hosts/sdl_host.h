@@ -1,8 +1,8 @@
 // The desktop host: the terminal host for text and terminal keys, plus an
 // SDL window for the graphics modes (a 4:3 picture: scaled by the largest
 // whole number with sharp pixels, then smoothly the rest of the way; a frame
-// is converted straight into the window's own pixel format and presented
-// only when the screen changed;
+// is converted straight into the window's own pixels, and only the rows
+// that changed are drawn and presented;
 // Alt+Enter for full screen, no system cursor over it), mouse and keys from
 // the window, and the sound card's output, converted to the device's rate,
 // through an SDL audio queue.
@@ -11,6 +11,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "platform/devices/vga.h"
@@ -51,8 +52,9 @@ class SdlHost : public TerminalHost {
   void CloseWindow();
   void FitWindowToMode();
   void Present(bool always);
-  // A texture of `area`'s size in the window's pixel format (false if none).
-  bool FitTexture(const ScreenArea& area);
+  // Clears the window to black and makes ready what a whole frame is
+  // scaled into: the window's pixels, or a staging surface for them.
+  bool PrepareTarget(SDL_Surface& surface, const ScreenArea& area, bool direct);
   void HandleEvent(const SDL_Event& event);
   void HandleKeyDown(const SDL_KeyboardEvent& key);
   void MoveMouse(int windowX, int windowY);
@@ -61,17 +63,21 @@ class SdlHost : public TerminalHost {
   void Complain(const char* what, bool& once);
 
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  int textureW_ = 0, textureH_ = 0;  // the graphics mode's size
-  SDL_Texture* texture_ = nullptr;   // the screen scaled to the window's area
-  int scaledW_ = 0, scaledH_ = 0;
+  int modeW_ = 0, modeH_ = 0;  // the graphics mode's size
+  // What the last whole frame was drawn into; a frame after it redraws
+  // only the rows that changed.
+  SDL_Surface* shownSurface_ = nullptr;
+  ScreenArea shownArea_;
+  SDL_Surface* staging_ = nullptr;  // for a window whose pixels are not 4 bytes of 8-bit channels
   ScreenScaler scaler_;
+  std::vector<std::pair<int, int>> bands_;  // source rows changed, first and last
+  std::vector<SDL_Rect> rects_;             // the window's rows redrawn
   uint64_t shownVersion_ = ~uint64_t(0);  // the VGA's screen version on show
   bool videoFailed_ = false;
   bool audioFailed_ = false;
   bool windowShown_ = false;
   uint64_t lastPollNs_ = 0;
-  Vga::PixelLayout layout_;  // the screen texture's pixel format
+  Vga::PixelLayout layout_;  // the pixel format the screen is scaled in
   std::vector<uint32_t> shownPixels_;
   std::vector<uint32_t> renderedPixels_;
   SDL_AudioDeviceID audio_ = 0;
