@@ -107,7 +107,9 @@ TEST(ScreenScaler, ABandRedrawsJustTheRowsThatShowIt) {
   for (int y = 0; y < outH; ++y) {
     bool same = std::equal(old.begin() + y * outW, old.begin() + (y + 1) * outW,
                            banded.begin() + y * outW);
-    if (y < span.first || y >= span.end) EXPECT_TRUE(same) << y;
+    if (y < span.first || y >= span.end) {
+      EXPECT_TRUE(same) << y;
+    }
   }
   // Nothing to draw outside the screen.
   ScreenScaler::RowSpan none = bandScaler.Scale(

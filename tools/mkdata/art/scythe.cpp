@@ -21,7 +21,7 @@ constexpr float kGround = 106.0f;
 // points from heel to tip, and how thick the blade is at the heel.
 struct Blade {
   std::vector<Vec2> edge;
-  float thickness;
+  float thickness = 0;
 };
 
 // The cutting edge for the sweep pictures, chosen so the edge runs through
