@@ -19,6 +19,6 @@ knuffix_install_deps() {
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-KNUFFIX_BUILD_DEPS=(cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev)
+KNUFFIX_BUILD_DEPS=(cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev libarchive-dev zlib1g-dev)
 KNUFFIX_TEST_DEPS=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth sox imagemagick)
 KNUFFIX_FUZZ_DEPS=(clang-16 libclang-rt-16-dev)
