@@ -118,15 +118,15 @@ TEST(ScreenScaler, ABandRedrawsJustTheRowsThatShowIt) {
 }
 
 TEST(ScreenScaler, ChangedRowsMakeBandsJoinedWhenClose) {
-  const int w = 4, h = 40;
-  std::vector<uint32_t> before(size_t(w) * h, 0), now = before;
+  const int rowBytes = 4, h = 40;
+  std::vector<uint8_t> before(size_t(rowBytes) * h, 0), now = before;
   std::vector<std::pair<int, int>> bands;
-  ChangedRowBands(now, before, w, h, bands);
+  ChangedRowBands(now, before, rowBytes, h, bands);
   EXPECT_TRUE(bands.empty());
-  for (int y : {2, 5, 9, 30, 38}) now[size_t(y) * w + 3] = 1;  // 9 and 30 lie far apart
-  ChangedRowBands(now, before, w, h, bands);
+  for (int y : {2, 5, 9, 30, 38}) now[size_t(y) * rowBytes + 3] = 1;  // 9 and 30 lie far apart
+  ChangedRowBands(now, before, rowBytes, h, bands);
   EXPECT_EQ(bands, (std::vector<std::pair<int, int>>{{2, 9}, {30, 38}}));
-  ChangedRowBands(now, {}, w, h, bands);  // nothing shown yet: the whole screen
+  ChangedRowBands(now, {}, rowBytes, h, bands);  // nothing shown yet: the whole screen
   EXPECT_EQ(bands, (std::vector<std::pair<int, int>>{{0, h - 1}}));
 }
 

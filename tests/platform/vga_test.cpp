@@ -117,7 +117,19 @@ TEST(VgaMemory, RenderShowsMode13hThroughTheDac) {
   EXPECT_EQ(pixels[199 * 320 + 319], 0xFF0000AAu);
   EXPECT_EQ(pixels[321], 0xFF7D00FFu);
   EXPECT_EQ(pixels[0], 0xFF000000u);
+  // Only the rows asked for are converted; the others keep what they held.
+  std::vector<uint32_t> partial(320 * 200, 7);
+  board->vga.RenderPixels(partial, {.opaque = 0xFF000000u}, 199, 250);
+  EXPECT_EQ(partial[199 * 320 + 319], 0xFFAA0000u);
+  EXPECT_EQ(partial[198 * 320 + 319], 7u);
+  EXPECT_EQ(partial[321], 7u);
+  // What a host compares between frames: the screen's bytes in video memory.
+  ASSERT_EQ(board->vga.ScanOut().size(), 320u * 200);
+  EXPECT_EQ(board->vga.ScanOut()[321], 9);
+  ASSERT_TRUE(board->vga.SetVbeMode(0x111));
+  EXPECT_EQ(board->vga.ScanOut().size(), 640u * 480 * 2);  // two bytes a pixel
   SetMode(*board, 0x0003);
+  EXPECT_TRUE(board->vga.ScanOut().empty());
   board->vga.RenderPixels(pixels, {});
   EXPECT_TRUE(pixels.empty());
 }
@@ -182,30 +194,48 @@ TEST(VgaRetrace, OnRetraceIsCalledOncePerFrame) {
 }
 
 // A host presents its frames at the retrace's start, so a board that waits
-// for a moment far ahead still wakes for every one, and pumps the host's
-// input every few milliseconds.
+// for a moment far ahead still wakes for every one. A host that only
+// sleeps is pumped every few milliseconds; one that wakes on input lets the
+// board sleep from one retrace to the next.
 TEST(VgaRetrace, OnTheRealClockALongWaitStillWakesForEveryRetrace) {
   class CountingHost : public Host {
    public:
+    explicit CountingHost(bool watches) : watches_(watches) {}
     ClockKind Clock() const override { return ClockKind::Real; }
     void TextOutput(std::string_view, uint8_t) override {}
     void Pump() override { ++pumps; }
+    void WaitForInput(uint64_t ns) override {
+      ++waits;
+      Host::WaitForInput(ns);
+    }
+    bool WatchesInput() const override { return watches_; }
     void OnRetrace() override {
       ++retraces;
       if (board_->vga.InRetrace()) ++seenInTheRetrace;  // not woken late
     }
-    int pumps = 0;
+    int pumps = 0, waits = 0;
     int retraces = 0;
     int seenInTheRetrace = 0;
-  } host;
-  Board board(MachineConfig{}, ClockKind::Real, {}, &host);
-  board.Idle();  // past the first retrace, at the switch-on
-  const int before = host.retraces;
-  const uint64_t end = board.Now() + 100'000'000;
-  while (board.Now() < end) board.IdleUntil(end);
-  EXPECT_NEAR(host.retraces - before, 7, 1);  // 100 ms of 14.3 ms frames
-  EXPECT_GE(host.seenInTheRetrace, host.retraces / 2);  // most, on a busy machine
-  EXPECT_GE(host.pumps, 10);
+
+   private:
+    bool watches_;
+  };
+  for (bool watches : {false, true}) {
+    CountingHost host(watches);
+    Board board(MachineConfig{}, ClockKind::Real, {}, &host);
+    board.Idle();  // past the first retrace, at the switch-on
+    const int before = host.retraces, waitsBefore = host.waits;
+    const uint64_t end = board.Now() + 100'000'000;
+    while (board.Now() < end) board.IdleUntil(end);
+    const int retraces = host.retraces - before;
+    EXPECT_NEAR(retraces, 7, 1) << watches;  // 100 ms of 14.3 ms frames
+    EXPECT_GE(host.seenInTheRetrace, host.retraces / 2) << watches;  // most, on a busy machine
+    if (watches) {
+      EXPECT_LE(host.waits - waitsBefore, retraces + 2);
+    } else {
+      EXPECT_GE(host.pumps, 10);
+    }
+  }
 }
 
 // A host presents a frame only when the version moved: what a program does

@@ -16,6 +16,9 @@ namespace {
 constexpr uint32_t kPollsBeforeIdle = 48;
 // The real clock never sleeps longer than this, so host input keeps flowing.
 constexpr uint64_t kMaxSleepNs = 5 * Scheduler::kMs;
+// A host that wakes on input still wakes this often: a signal that reaches
+// another thread of the process (the audio thread) does not end its wait.
+constexpr uint64_t kMaxWatchedSleepNs = 50 * Scheduler::kMs;
 // On the real clock a waiting board wakes this long after the next event,
 // so events close together (two ticks of a 1821 Hz timer) share one wake-up:
 // each wake-up costs the process far more than the work it does. Shorter
@@ -211,14 +214,19 @@ void Board::EndWait() {
 
 uint64_t Board::RealWakeTime(std::optional<uint64_t> due) const {
   uint64_t now = sched.Now();
-  uint64_t wakeAt = now + kMaxSleepNs;
+  uint64_t wakeAt = now + (host_ && host_->WatchesInput() ? kMaxWatchedSleepNs : kMaxSleepNs);
   if (due) wakeAt = std::min(wakeAt, *due <= now ? now : *due + kGatherNs);
   return wakeAt;
 }
 
 void Board::SleepUntil(uint64_t wakeAt) {
   uint64_t now = sched.Now();
-  if (wakeAt > now) std::this_thread::sleep_for(std::chrono::nanoseconds(wakeAt - now));
+  if (wakeAt <= now) return;
+  if (host_) {
+    host_->WaitForInput(wakeAt - now);
+  } else {
+    std::this_thread::sleep_for(std::chrono::nanoseconds(wakeAt - now));
+  }
 }
 
 }  // namespace knuffix::platform

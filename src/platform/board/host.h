@@ -1,9 +1,11 @@
 // The host connects a board to the Linux desktop: the window, the speaker,
 // the terminal, or (for tests) a script and a folder of captures.
 #pragma once
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <thread>
 
 #include "platform/board/scheduler.h"
 
@@ -20,6 +22,13 @@ class Host {
   virtual void Attach(Board& board) { board_ = &board; }
   // Delivers what the user did since the last call (real-time hosts).
   virtual void Pump() {}
+  // Sleeps `ns` on the real clock. A host that watches where the user's
+  // input comes from wakes as soon as some arrives, and says so: then the
+  // board need not wake every few milliseconds to look.
+  virtual void WaitForInput(uint64_t ns) {
+    std::this_thread::sleep_for(std::chrono::nanoseconds(ns));
+  }
+  virtual bool WatchesInput() const { return false; }
   // The start of a vertical retrace: a good moment to present a frame.
   virtual void OnRetrace() {}
   virtual void OnModeChange() {}

@@ -34,43 +34,40 @@ Vga::Vga(Scheduler& sched, Memory& mem, bool mono)
     : sched_(sched), mem_(mem), mono_(mono), vram_(kVideoRamBytes, 0) {
   dac_ = DefaultPalette();
   frameStart_ = sched_.Now();
-  ScheduleRetrace();
+  ScheduleRetraceStart();
 }
 
-Vga::~Vga() { sched_.Cancel(retraceEvent_); }
+Vga::~Vga() {
+  sched_.Cancel(retraceStart_);
+  sched_.Cancel(retraceEnd_);
+}
 
 // Frames are counted from frameStart_; each begins with its retrace. Both
 // edges of the retrace are events, so a program that idles while it polls
-// the status register wakes when the bit changes. The next edge is taken
-// from the clock, so a program that was busy for a long while gets one
-// retrace, not a burst of missed ones. The start runs on time (the host
-// presents the frame there); the end may wait while the program waits for
-// a later moment, since only a program polling the status register cares,
-// and it idles without a moment to wait for. A waiting board wakes every
-// few milliseconds, long before the next start is due.
-void Vga::ScheduleRetrace() {
-  uint64_t elapsed = sched_.Now() - frameStart_;
-  uint64_t frame = elapsed / kFrameNs;
-  uint64_t at = 0;
-  bool start = true;
-  if (frames_ == 0 && elapsed == 0) {
-    at = 0;  // the first retrace starts when the card is switched on
-  } else if (elapsed % kFrameNs < kRetraceNs) {
-    at = frame * kFrameNs + kRetraceNs;
-    start = false;
-  } else {
-    at = (frame + 1) * kFrameNs;
-  }
-  retraceEvent_ = sched_.At(
-      frameStart_ + at,
-      [this, start] {
-        if (start) {
-          ++frames_;
-          if (onRetrace) onRetrace();
-        }
-        ScheduleRetrace();
-      },
-      start ? Lateness::OnTime : Lateness::MayWait);
+// the status register wakes when the bit changes. Each start schedules the
+// next from the clock, so a program that was busy for a long while gets
+// one retrace, not a burst of missed ones. The start runs on time (the
+// host presents the frame there); the end may wait while the program
+// waits for a later moment, since only a program polling the status
+// register cares, and it idles without a moment to wait for.
+void Vga::ScheduleRetraceStart() {
+  const uint64_t elapsed = sched_.Now() - frameStart_;
+  // The first retrace starts when the card is switched on.
+  const uint64_t at = frames_ == 0 && elapsed == 0 ? 0 : (elapsed / kFrameNs + 1) * kFrameNs;
+  retraceStart_ = sched_.At(frameStart_ + at, [this] {
+    ++frames_;
+    ScheduleRetraceEnd();
+    if (onRetrace) onRetrace();
+    ScheduleRetraceStart();
+  });
+}
+
+void Vga::ScheduleRetraceEnd() {
+  // The bit itself follows the clock; the event only wakes a poller.
+  const uint64_t elapsed = sched_.Now() - frameStart_;
+  if (elapsed % kFrameNs >= kRetraceNs) return;  // started late: already over
+  retraceEnd_ = sched_.At(frameStart_ + elapsed / kFrameNs * kFrameNs + kRetraceNs, [] {},
+                          Lateness::MayWait);
 }
 
 bool Vga::InRetrace() const { return (sched_.Now() - frameStart_) % kFrameNs < kRetraceNs; }
@@ -197,30 +194,45 @@ void Vga::RenderRgb(std::vector<uint8_t>& rgb) const {
 }
 
 void Vga::RenderPixels(std::vector<uint32_t>& pixels, const PixelLayout& layout) const {
+  RenderPixels(pixels, layout, 0, graphics_ ? height_ - 1 : -1);
+}
+
+std::span<const uint8_t> Vga::ScanOut() const {
+  if (!graphics_) return {};
+  const VbeMode* m = vbeMode_ != 0 ? FindVbeMode(vbeMode_) : nullptr;
+  const size_t bytesPerPixel = m != nullptr && m->bitsPerPixel == 16 ? 2 : 1;
+  return {vram_.data(), std::min(vram_.size(), size_t(width_) * height_ * bytesPerPixel)};
+}
+
+void Vga::RenderPixels(std::vector<uint32_t>& pixels, const PixelLayout& layout, int firstRow,
+                       int lastRow) const {
   if (!graphics_) {
     pixels.clear();
     return;
   }
-  const VbeMode* m = vbeMode_ != 0 ? FindVbeMode(vbeMode_) : nullptr;
-  const size_t count = size_t(width_) * height_;
-  pixels.resize(count);
+  pixels.resize(size_t(width_) * height_);
+  firstRow = std::max(firstRow, 0);
+  lastRow = std::min(lastRow, int(height_) - 1);
+  if (firstRow > lastRow) return;
+  const std::span<const uint8_t> shown = ScanOut();
+  const size_t begin = size_t(firstRow) * width_, end = size_t(lastRow + 1) * width_;
   auto pack = [&layout](uint32_t r, uint32_t g, uint32_t b) {
     return layout.opaque | r << layout.redShift | g << layout.greenShift | b << layout.blueShift;
   };
-  if (m != nullptr && m->bitsPerPixel == 16) {
-    for (size_t i = 0; i < count; ++i) {
-      uint16_t v = uint16_t(vram_[i * 2] | (vram_[i * 2 + 1] << 8));
+  if (shown.size() == pixels.size() * 2) {
+    for (size_t i = begin; i < end; ++i) {
+      uint16_t v = uint16_t(shown[i * 2] | (shown[i * 2 + 1] << 8));
       pixels[i] = pack(((v >> 11) & 0x1F) * 255 / 31, ((v >> 5) & 0x3F) * 255 / 63,
                        (v & 0x1F) * 255 / 31);
     }
     return;
   }
-  // One lookup a pixel: the 256 colours are packed once per frame.
+  // One lookup a pixel: the 256 colours are packed once per call.
   std::array<uint32_t, 256> colours;
   for (size_t c = 0; c < colours.size(); ++c)
     colours[c] = pack(Scale6(dac_[c * 3]), Scale6(dac_[c * 3 + 1]), Scale6(dac_[c * 3 + 2]));
   uint32_t* out = pixels.data();
-  for (size_t i = 0; i < count; ++i) out[i] = colours[vram_[i]];
+  for (size_t i = begin; i < end && i < shown.size(); ++i) out[i] = colours[shown[i]];
 }
 
 }  // namespace knuffix::platform

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <vector>
 
 #include "platform/board/memory.h"
@@ -79,6 +80,13 @@ class Vga : public PortDevice, public VideoWindow {
   // The visible graphics screen as 4-byte pixels in `layout`, row after row
   // with no gap, into `pixels` (memory reused). Empty in text modes.
   void RenderPixels(std::vector<uint32_t>& pixels, const PixelLayout& layout) const;
+  // Only rows `firstRow` to `lastRow` of it; the other rows of `pixels`
+  // keep what they held (a host redraws what changed).
+  void RenderPixels(std::vector<uint32_t>& pixels, const PixelLayout& layout, int firstRow,
+                    int lastRow) const;
+  // The video memory the graphics screen shows, row after row: its pixels
+  // of one byte (a DAC index) or two (5:6:5). Empty in text modes.
+  std::span<const uint8_t> ScanOut() const;
 
   // Called at the start of every vertical retrace (hosts present a frame).
   std::function<void()> onRetrace;
@@ -92,7 +100,8 @@ class Vga : public PortDevice, public VideoWindow {
   uint8_t* WindowBytes(uint32_t offset, uint32_t& contiguous) override;
 
  private:
-  void ScheduleRetrace();
+  void ScheduleRetraceStart();
+  void ScheduleRetraceEnd();
 
   Scheduler& sched_;
   Memory& mem_;
@@ -109,7 +118,7 @@ class Vga : public PortDevice, public VideoWindow {
   uint64_t frames_ = 0;
   uint64_t frameStart_ = 0;
   uint64_t screenVersion_ = 0;
-  Scheduler::EventId retraceEvent_ = 0;
+  Scheduler::EventId retraceStart_ = 0, retraceEnd_ = 0;
 };
 
 }  // namespace knuffix::platform

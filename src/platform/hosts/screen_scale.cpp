@@ -176,20 +176,17 @@ ScreenScaler::RowSpan ScreenScaler::Scale(const uint32_t* src, int w, int h, uin
   return span;
 }
 
-void ChangedRowBands(const std::vector<uint32_t>& now, const std::vector<uint32_t>& before, int w,
-                     int h, std::vector<std::pair<int, int>>& bands) {
+void ChangedRowBands(std::span<const uint8_t> now, std::span<const uint8_t> before,
+                     size_t rowBytes, int h, std::vector<std::pair<int, int>>& bands) {
   constexpr int kJoinGap = 8;
   bands.clear();
-  if (w <= 0 || h <= 0) return;
-  const size_t size = size_t(w) * size_t(h);
-  if (now.size() < size) return;
+  if (rowBytes == 0 || h <= 0 || now.size() < rowBytes * size_t(h)) return;
   if (before.size() != now.size()) {
     bands.push_back({0, h - 1});
     return;
   }
-  const size_t rowBytes = size_t(w) * 4;
   for (int y = 0; y < h; ++y) {
-    const size_t at = size_t(y) * size_t(w);
+    const size_t at = size_t(y) * rowBytes;
     if (std::memcmp(now.data() + at, before.data() + at, rowBytes) == 0) continue;
     if (!bands.empty() && y - bands.back().second <= kJoinGap) {
       bands.back().second = y;

@@ -6,6 +6,7 @@
 // scaled again, so a frame in which little changed costs little.
 #pragma once
 #include <cstdint>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -54,11 +55,11 @@ class ScreenScaler {
   std::vector<uint32_t> blended_;  // two source rows blended, at the source width
 };
 
-// The rows in which two frames of `w` x `h` pixels differ, as bands of
-// first and last row; bands only a few rows apart are joined, since each
-// band costs a call to the display. A frame of another size differs
-// everywhere.
-void ChangedRowBands(const std::vector<uint32_t>& now, const std::vector<uint32_t>& before, int w,
-                     int h, std::vector<std::pair<int, int>>& bands);
+// The rows in which two frames of `h` rows of `rowBytes` bytes differ, as
+// bands of first and last row; bands only a few rows apart are joined,
+// since each band costs a call to the display. A frame of another size
+// differs everywhere.
+void ChangedRowBands(std::span<const uint8_t> now, std::span<const uint8_t> before,
+                     size_t rowBytes, int h, std::vector<std::pair<int, int>>& bands);
 
 }  // namespace knuffix::platform::hosts

@@ -2,6 +2,7 @@
 #include "platform/hosts/sdl_host.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include "platform/board/board.h"
 #include "platform/dos/cp437.h"
 #include "platform/hosts/screen_fit.h"
+#include "platform/hosts/window_input.h"
 
 namespace knuffix::platform::hosts {
 namespace {
@@ -22,12 +24,13 @@ constexpr int kPreferredWidth = 960;
 // a hiccup) takes no new bytes. The card itself adds one to two blocks
 // (22.5 ms each) between PlaySample and the host, so the queue must stay
 // short for the sound to follow the picture within 60 ms: at worst 45 ms
-// in the card, 8 in the queue, 3 in the device buffer.
+// in the card, 8 in the queue, 6 in the device buffer (each buffer wakes
+// the audio thread: 172 a second at this size).
 constexpr uint32_t kTargetQueueMs = 6;
 constexpr uint32_t kQueueSlackMs = 2;
 constexpr uint32_t kMaxQueueMs = 40;
 constexpr uint32_t kPrefillMs = kTargetQueueMs;
-constexpr uint16_t kDeviceFrames = 128;  // about 3 ms per device buffer
+constexpr uint16_t kDeviceFrames = 256;  // about 6 ms per device buffer
 // The device runs at one rate; the card's rates are converted to it.
 constexpr uint32_t kDeviceRate = 44100;
 // SDL's event queue is read at most this often (125 times a second, more
@@ -109,6 +112,7 @@ void SdlHost::CloseWindow() {
   if (window_) SDL_DestroyWindow(window_);
   staging_ = nullptr;
   window_ = nullptr;
+  inputFd_ = -1;
   shownSurface_ = nullptr;
   modeW_ = modeH_ = 0;
   windowShown_ = false;
@@ -145,6 +149,7 @@ bool SdlHost::OpenWindow() {
   }
   SDL_ShowCursor(SDL_DISABLE);  // the programs draw their own pointer
   SDL_StartTextInput();
+  inputFd_ = WindowInputDescriptor(window_);
   return true;
 }
 
@@ -196,15 +201,20 @@ void SdlHost::Present(bool always) {
   const bool direct = IsDirectFormat(surface->format->format);
   const bool whole = always || surface != shownSurface_ || area != shownArea_;
   if (whole && !PrepareTarget(*surface, area, direct)) return;
+  // What changed is found in video memory, a quarter of the pixels' bytes,
+  // and only those rows are converted; a new palette changes every row.
+  const Vga& vga = board_->vga;
+  const std::span<const uint8_t> shown = vga.ScanOut();
+  const size_t rowBytes = shown.size() / size_t(modeH_);
   std::vector<uint32_t>& pixels = renderedPixels_;
-  board_->vga.RenderPixels(pixels, layout_);
-  if (pixels.size() != size_t(modeW_) * modeH_) return;
-  if (whole) {
+  if (whole || vga.Dac() != shownDac_ || shownBytes_.size() != shown.size()) {
     bands_.assign(1, {0, modeH_ - 1});
   } else {
-    ChangedRowBands(pixels, shownPixels_, modeW_, modeH_, bands_);
+    ChangedRowBands(shown, shownBytes_, rowBytes, modeH_, bands_);
     if (bands_.empty()) return;
   }
+  for (auto [first, last] : bands_) vga.RenderPixels(pixels, layout_, first, last);
+  if (pixels.size() != size_t(modeW_) * modeH_) return;
   // The window's own pixels, or a staging surface of the host's format
   // that SDL converts from.
   SDL_Surface* target = direct ? surface : staging_;
@@ -232,7 +242,8 @@ void SdlHost::Present(bool always) {
   } else if (!rects_.empty()) {
     SDL_UpdateWindowSurfaceRects(window_, rects_.data(), int(rects_.size()));
   }
-  std::swap(shownPixels_, pixels);  // both buffers keep their memory for the next frame
+  shownBytes_.assign(shown.begin(), shown.end());
+  shownDac_ = vga.Dac();
 }
 
 bool SdlHost::PrepareTarget(SDL_Surface& surface, const ScreenArea& area, bool direct) {
@@ -261,6 +272,18 @@ void SdlHost::Pump() {
   lastPollNs_ = now;
   SDL_Event event;
   while (SDL_PollEvent(&event)) HandleEvent(event);
+}
+
+void SdlHost::WaitForInput(uint64_t ns) {
+  if (inputFd_ < 0) return TerminalHost::WaitForInput(ns);
+  pollfd watched{inputFd_, POLLIN, 0};
+  const timespec wait{time_t(ns / 1'000'000'000), long(ns % 1'000'000'000)};
+  if (ppoll(&watched, 1, &wait, nullptr) <= 0) return;
+  if (watched.revents & (POLLERR | POLLHUP | POLLNVAL)) {
+    inputFd_ = -1;  // a connection that always answers would never let the board sleep
+    return;
+  }
+  lastPollNs_ = 0;  // the next pump reads what arrived, without waiting its turn
 }
 
 void SdlHost::HandleEvent(const SDL_Event& e) {

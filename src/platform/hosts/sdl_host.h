@@ -10,6 +10,7 @@
 #pragma once
 #include <SDL.h>
 
+#include <array>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -29,6 +30,10 @@ class SdlHost : public TerminalHost {
 
   void Attach(Board& board) override;
   void Pump() override;
+  // Sleeps on the window's display connection, so that a mouse move or a
+  // key ends the wait at once.
+  void WaitForInput(uint64_t ns) override;
+  bool WatchesInput() const override { return inputFd_ >= 0; }
   void OnRetrace() override;
   void OnModeChange() override;
   void OnSoundOutput(const uint8_t* samples, size_t count, uint32_t rate) override;
@@ -77,9 +82,11 @@ class SdlHost : public TerminalHost {
   bool audioFailed_ = false;
   bool windowShown_ = false;
   uint64_t lastPollNs_ = 0;
+  int inputFd_ = -1;  // where the window's input arrives, if the driver says
   Vga::PixelLayout layout_;  // the pixel format the screen is scaled in
-  std::vector<uint32_t> shownPixels_;
-  std::vector<uint32_t> renderedPixels_;
+  std::vector<uint8_t> shownBytes_;     // the video memory last presented
+  std::array<uint8_t, 768> shownDac_{};  // and the DAC it was shown through
+  std::vector<uint32_t> renderedPixels_;  // the screen in layout_, kept between frames
   SDL_AudioDeviceID audio_ = 0;
   RateConverter toDeviceRate_;
   std::vector<uint8_t> resampled_;
