@@ -199,21 +199,28 @@ TEST(BoardtestSdl, WithoutADisplayTheProgramStillRuns) {
   EXPECT_NE(run.out.find("Taste: keine"), std::string::npos);
 }
 
-TEST(BoardtestSdl, NoSoundDeviceIsOneLineOfTheHostsOwn) {
+// The sound device opens when a program resets the card, as it does before
+// it plays: one that never plays holds none and is told nothing of it.
+TEST(BoardtestSdl, NoSoundDeviceIsOneLineOfTheHostsOwnForAProgramThatPlays) {
   RunOptions o;
-  o.args = {"TIMEOUT=200"};
   // A card ALSA does not know: the audio library has its complaints to make.
   o.env = {{"KNUFFIX_HOST", "sdl"},
            {"SDL_VIDEODRIVER", "x11"},
            {"SDL_AUDIODRIVER", "alsa"},
            {"ALSA_CARD", "knuffix_no_such_card"}};
   o.unset = {"DISPLAY", "WAYLAND_DISPLAY"};
-  RunResult run = e2e::Run(kBoardtest, o);
-  EXPECT_EQ(run.exitCode, 0) << run.err;
-  ASSERT_EQ(LineCount(run.err), 2u) << run.err;  // the sound, then the window
-  EXPECT_EQ(run.err.find("boardtest: cannot play sound"), 0u) << run.err;
-  EXPECT_NE(run.err.find("boardtest: cannot open a window"), std::string::npos) << run.err;
-  EXPECT_EQ(run.err.find("ALSA lib"), std::string::npos) << run.err;
+  // soundtest resets the card, finds no sample to play and ends.
+  RunResult played = e2e::Run(KNUFFIX_SOUNDTEST_BIN, o);
+  EXPECT_EQ(played.exitCode, 0) << played.err;
+  ASSERT_EQ(LineCount(played.err), 1u) << played.err;
+  EXPECT_EQ(played.err.find("soundtest: cannot play sound"), 0u) << played.err;
+  EXPECT_EQ(played.err.find("ALSA lib"), std::string::npos) << played.err;
+  // boardtest never touches the card: only the window is missed.
+  o.args = {"TIMEOUT=200"};
+  RunResult silent = e2e::Run(kBoardtest, o);
+  EXPECT_EQ(silent.exitCode, 0) << silent.err;
+  ASSERT_EQ(LineCount(silent.err), 1u) << silent.err;
+  EXPECT_EQ(silent.err.find("boardtest: cannot open a window"), 0u) << silent.err;
 }
 
 // Brightness of the capture along a line, one value per screen pixel.

@@ -58,6 +58,9 @@ Board::Board(const MachineConfig& machine, ClockKind clock, DosSetup dosSetup, H
     soundBlaster->onOutput = [this](const uint8_t* samples, size_t count, uint32_t rate) {
       if (host_) host_->OnSoundOutput(samples, count, rate);
     };
+    soundBlaster->onReset = [this] {
+      if (host_) host_->OnSoundCardReset();
+    };
     // A configured DOS machine names its card; a BLASTER of the host's own
     // environment, even an empty one, is left as it is.
     if (!dos.GetEnv("BLASTER")) {
@@ -82,7 +85,10 @@ Board::Board(const MachineConfig& machine, ClockKind clock, DosSetup dosSetup, H
 Board::~Board() {
   vga.onRetrace = nullptr;
   vga.onModeChange = nullptr;
-  if (soundBlaster) soundBlaster->onOutput = nullptr;
+  if (soundBlaster) {
+    soundBlaster->onOutput = nullptr;
+    soundBlaster->onReset = nullptr;
+  }
 }
 
 uint8_t Board::In8(uint16_t port) {

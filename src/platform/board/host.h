@@ -36,6 +36,10 @@ class Host {
   virtual void TextOutput(std::string_view text, uint8_t attribute) = 0;
   // A program that draws the whole text screen asks for a full-screen view.
   virtual void UseFullScreenText(bool on) { (void)on; }
+  // A program reset the sound card, as it does before it plays: a host
+  // opens its sound device now, so that a program that never plays holds
+  // none, and the first block does not wait for the device to open.
+  virtual void OnSoundCardReset() {}
   // Bytes the sound card played, unsigned 8-bit mono at `rate` Hz.
   virtual void OnSoundOutput(const uint8_t* samples, size_t count, uint32_t rate) {
     (void)samples, (void)count, (void)rate;

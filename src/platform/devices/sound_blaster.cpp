@@ -78,6 +78,7 @@ void SoundBlaster::Out(uint16_t port, uint8_t value) {
       } else if (inReset_) {
         inReset_ = false;
         Reset();
+        if (onReset) onReset();
       }
       return;
     case kDspWrite:

@@ -51,6 +51,8 @@ class SoundBlaster : public PortDevice {
   void MapPorts(Ports& ports);
 
   OutputSink onOutput;
+  // A program reset the DSP: the first thing it does with a card it plays on.
+  std::function<void()> onReset;
 
   static uint32_t RateOf(uint8_t timeConstant) { return 1'000'000u / (256u - timeConstant); }
 

@@ -95,11 +95,8 @@ SdlHost::SdlHost(HostOptions options) : TerminalHost(std::move(options)) {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
 }
 
-void SdlHost::Attach(Board& board) {
-  TerminalHost::Attach(board);
-  // Opening the device takes a while: done at the start, not in the middle
-  // of the first sound block.
-  if (board.Machine().soundCard) OpenAudio();
+void SdlHost::OnSoundCardReset() {
+  OpenAudio();  // once; a device that failed to open is not tried again
 }
 
 SdlHost::~SdlHost() {

@@ -28,7 +28,7 @@ class SdlHost : public TerminalHost {
   explicit SdlHost(HostOptions options);
   ~SdlHost() override;
 
-  void Attach(Board& board) override;
+  void OnSoundCardReset() override;
   void Pump() override;
   // Sleeps on the window's display connection, so that a mouse move or a
   // key ends the wait at once.
