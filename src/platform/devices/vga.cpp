@@ -232,7 +232,8 @@ void Vga::RenderPixels(std::vector<uint32_t>& pixels, const PixelLayout& layout,
   for (size_t c = 0; c < colours.size(); ++c)
     colours[c] = pack(Scale6(dac_[c * 3]), Scale6(dac_[c * 3 + 1]), Scale6(dac_[c * 3 + 2]));
   uint32_t* out = pixels.data();
-  for (size_t i = begin; i < end && i < shown.size(); ++i) out[i] = colours[shown[i]];
+  const uint8_t* in = shown.data();
+  for (size_t i = begin, stop = std::min(end, shown.size()); i < stop; ++i) out[i] = colours[in[i]];
 }
 
 }  // namespace knuffix::platform
