@@ -96,14 +96,14 @@ void BM_PlaySampleToSoundDevice(benchmark::State& state) {
   options.programName = "sound_device_bench";
   ProbeHost host(options);
   platform::Board board(platform::MachineConfig{}, platform::ClockKind::Real, {}, &host);
+  knuffix::flatmem::FlatMemory flat(board);
+  flat.SetUpPool(platform::Memory::kXmsStart, platform::Memory::kXmsStart + 1024 * 1024);
+  Sound sound(board, flat);
+  sound.InitSound(0x220, 5, 1);  // resets the card: the host opens its device
   if (!host.Audio().open) {
     state.SkipWithError("no sound device");
     return;
   }
-  knuffix::flatmem::FlatMemory flat(board);
-  flat.SetUpPool(platform::Memory::kXmsStart, platform::Memory::kXmsStart + 1024 * 1024);
-  Sound sound(board, flat);
-  sound.InitSound(0x220, 5, 1);
   sound.SetMasterVolume(63);
   Sample probe;
   probe.length = 2000;
