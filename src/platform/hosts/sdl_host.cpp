@@ -198,18 +198,9 @@ void SdlHost::Present(bool always) {
   const bool direct = IsDirectFormat(surface->format->format);
   const bool whole = always || surface != shownSurface_ || area != shownArea_;
   if (whole && !PrepareTarget(*surface, area, direct)) return;
-  // What changed is found in video memory, a quarter of the pixels' bytes,
-  // and only those rows are converted; a new palette changes every row.
+  if (!ChooseRowsToRedraw(whole)) return;
   const Vga& vga = board_->vga;
-  const std::span<const uint8_t> shown = vga.ScanOut();
-  const size_t rowBytes = shown.size() / size_t(modeH_);
   std::vector<uint32_t>& pixels = renderedPixels_;
-  if (whole || vga.Dac() != shownDac_ || shownBytes_.size() != shown.size()) {
-    bands_.assign(1, {0, modeH_ - 1});
-  } else {
-    ChangedRowBands(shown, shownBytes_, rowBytes, modeH_, bands_);
-    if (bands_.empty()) return;
-  }
   for (auto [first, last] : bands_) vga.RenderPixels(pixels, layout_, first, last);
   if (pixels.size() != size_t(modeW_) * modeH_) return;
   // The window's own pixels, or a staging surface of the host's format
@@ -239,8 +230,22 @@ void SdlHost::Present(bool always) {
   } else if (!rects_.empty()) {
     SDL_UpdateWindowSurfaceRects(window_, rects_.data(), int(rects_.size()));
   }
+  const std::span<const uint8_t> shown = vga.ScanOut();
   shownBytes_.assign(shown.begin(), shown.end());
   shownDac_ = vga.Dac();
+}
+
+bool SdlHost::ChooseRowsToRedraw(bool all) {
+  // What changed is found in video memory, a quarter of the pixels' bytes;
+  // a new palette changes every row.
+  const Vga& vga = board_->vga;
+  const std::span<const uint8_t> shown = vga.ScanOut();
+  if (all || vga.Dac() != shownDac_ || shownBytes_.size() != shown.size()) {
+    bands_.assign(1, {0, modeH_ - 1});
+    return true;
+  }
+  ChangedRowBands(shown, shownBytes_, shown.size() / size_t(modeH_), modeH_, bands_);
+  return !bands_.empty();
 }
 
 bool SdlHost::PrepareTarget(SDL_Surface& surface, const ScreenArea& area, bool direct) {

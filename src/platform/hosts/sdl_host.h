@@ -57,6 +57,9 @@ class SdlHost : public TerminalHost {
   void CloseWindow();
   void FitWindowToMode();
   void Present(bool always);
+  // Puts into bands_ the source rows a present redraws: all of them, or
+  // those that changed since the last present. False when none did.
+  bool ChooseRowsToRedraw(bool all);
   // Clears the window to black and makes ready what a whole frame is
   // scaled into: the window's pixels, or a staging surface for them.
   bool PrepareTarget(SDL_Surface& surface, const ScreenArea& area, bool direct);
