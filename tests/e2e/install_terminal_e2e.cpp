@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <string>
 
+#include "e2e/pty_child.h"
 #include "support/test_board.h"
 
 #ifdef KNUFFIX_DIST_DIR
@@ -41,12 +42,7 @@ TerminalRun RunOnTerminal(const std::string& cDrive, Answer answer) {
   pid_t pid = fork();
   if (pid == 0) {
     close(master);
-    setsid();
-    ioctl(slave, TIOCSCTTY, 0);
-    dup2(slave, 0);
-    dup2(slave, 1);
-    dup2(slave, 2);
-    if (slave > 2) close(slave);
+    TakeTerminal(slave);
     for (const char* name : {"KNUFFIX_INPUT", "KNUFFIX_CAPTURE", "KNUFFIX_LIMIT", "KNUFFIX_MACHINE"})
       unsetenv(name);
     setenv("KNUFFIX_HOST", "terminal", 1);

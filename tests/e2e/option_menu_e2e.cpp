@@ -11,6 +11,7 @@
 #include "e2e/run.h"
 #include "e2e/startup_tree.h"
 #include "hosts/png_decode.h"
+#include "support/cfg_bytes.h"
 #include "support/test_board.h"
 
 namespace knuffix::e2e {
@@ -45,16 +46,8 @@ int ItemRow(int k) {
   return top + k * (pictureHeight + 7) + (pictureHeight + 6) / 2;
 }
 
-// The 9 bytes of knuffix.cfg.
-std::string Cfg(uint8_t volume, uint16_t frameTicks, uint16_t spawnChance, int32_t minPercent) {
-  std::string s(9, '\0');
-  s[0] = char(volume);
-  s[1] = char(frameTicks & 0xFF), s[2] = char(frameTicks >> 8);
-  s[3] = char(spawnChance & 0xFF), s[4] = char(spawnChance >> 8);
-  for (int i = 0; i < 4; ++i) s[size_t(5 + i)] = char(uint32_t(minPercent) >> (8 * i));
-  return s;
-}
-const std::string kDefaults = Cfg(63, 70, 4, 75);
+using knuffix::testing::CfgBytes;
+const std::string kDefaults = CfgBytes(63, 70, 4, 75);
 
 // A script that skips the intro, waits for the menu, runs `body` (lines
 // 100 ms apart from 2000 ms on) and then clicks BEENDEN.
@@ -109,10 +102,10 @@ struct SliderCase {
 
 TEST(OptionMenu, SlidersWriteKnuffixCfgOnALeftClickOnly) {
   const SliderCase cases[] = {
-      {"speed at the right edge", 1, {"move 319 0", "press left", "release left"}, Cfg(63, 36, 4, 75)},
-      {"rats at the left edge", 2, {"move 0 0", "press left", "release left"}, Cfg(63, 70, 2, 75)},
-      {"min share at the right edge", 3, {"move 319 0", "press left", "release left"}, Cfg(63, 70, 4, 90)},
-      {"volume at x 100", 4, {"move 100 0", "press left", "release left"}, Cfg(22, 70, 4, 75)},
+      {"speed at the right edge", 1, {"move 319 0", "press left", "release left"}, CfgBytes(63, 36, 4, 75)},
+      {"rats at the left edge", 2, {"move 0 0", "press left", "release left"}, CfgBytes(63, 70, 2, 75)},
+      {"min share at the right edge", 3, {"move 319 0", "press left", "release left"}, CfgBytes(63, 70, 4, 90)},
+      {"volume at x 100", 4, {"move 100 0", "press left", "release left"}, CfgBytes(22, 70, 4, 75)},
       {"speed closed with the right button", 1, {"move 319 0", "press right", "release right"}, kDefaults},
       {"volume closed with Esc", 4, {"move 0 0", "key esc"}, kDefaults},
   };
@@ -151,12 +144,12 @@ TEST(OptionMenu, SpeedSliderOpensAtOneAndWritesTheDefaultAgain) {
 
 TEST(OptionMenu, ClosedWindowInASliderEndsLikeBeenden) {
   GameFolder game;
-  game.dir.Write("knuffix.cfg", Cfg(40, 50, 10, 60));
+  game.dir.Write("knuffix.cfg", CfgBytes(40, 50, 10, 60));
   const std::string script = "0 key esc\n2000 move 160 " + std::to_string(ItemRow(4)) +
                              "\n2100 press left\n2200 release left\n2300 move 300 100\n2400 quit\n";
   const RunResult r = Play(game, script);
   ExpectOrderlyEnd(r);
-  EXPECT_EQ(game.Settings(), Cfg(40, 50, 10, 60));
+  EXPECT_EQ(game.Settings(), CfgBytes(40, 50, 10, 60));
 }
 
 // The menu with the word under the mouse grown, then the volume slider
@@ -195,7 +188,7 @@ TEST(OptionMenu, BothBuildsPlayTheSameRun) {
     }
     runs.push_back(files);
   }
-  EXPECT_EQ(runs[0]["knuffix.cfg"], Cfg(43, 70, 4, 75));  // 200 / (290 / 63) = 43.4
+  EXPECT_EQ(runs[0]["knuffix.cfg"], CfgBytes(43, 70, 4, 75));  // 200 / (290 / 63) = 43.4
   for (const auto& [name, bytes] : runs[0]) {
     EXPECT_TRUE(bytes == runs[1][name]) << name << " differs between the builds";
     EXPECT_TRUE(bytes == runs[2][name]) << name << " differs between two runs";

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/pty_child.h"
 #include "support/test_board.h"
 
 namespace knuffix::e2e {
@@ -25,12 +26,7 @@ const std::string kBoardtest = KNUFFIX_BOARDTEST_BIN;
 
 [[noreturn]] void StartOnTerminal(int slave, const std::string& cwd,
                                   const std::vector<const char*>& params) {
-  setsid();
-  ioctl(slave, TIOCSCTTY, 0);
-  dup2(slave, 0);
-  dup2(slave, 1);
-  dup2(slave, 2);
-  if (slave > 2) close(slave);
+  TakeTerminal(slave);
   for (const char* name : {"KNUFFIX_INPUT", "KNUFFIX_CAPTURE", "KNUFFIX_LIMIT", "KNUFFIX_MACHINE",
                            "KNUFFIX_DRIVES"})
     unsetenv(name);

@@ -7,6 +7,8 @@
 #include <iterator>
 #include <sstream>
 
+#include "support/cfg_bytes.h"
+
 namespace knuffix::soak {
 
 namespace {
@@ -532,12 +534,7 @@ int CountFrames(const fs::path& p) {
 }  // namespace
 
 std::string PlannedSettings::Bytes() const {
-  std::string s(9, '\0');
-  s[0] = char(volume);
-  s[1] = char(frameTicks & 0xFF), s[2] = char(frameTicks >> 8);
-  s[3] = char(spawnChance & 0xFF), s[4] = char(spawnChance >> 8);
-  for (int i = 0; i < 4; ++i) s[size_t(5 + i)] = char(uint32_t(minPercent) >> (8 * i));
-  return s;
+  return testing::CfgBytes(volume, frameTicks, spawnChance, minPercent);
 }
 
 std::optional<GameShape> ReadGameShape(const fs::path& gameDir, std::string& error) {

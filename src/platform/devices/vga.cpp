@@ -197,11 +197,14 @@ void Vga::RenderPixels(std::vector<uint32_t>& pixels, const PixelLayout& layout)
   RenderPixels(pixels, layout, 0, graphics_ ? height_ - 1 : -1);
 }
 
+size_t Vga::BytesPerPixel() const {
+  const VbeMode* m = vbeMode_ != 0 ? FindVbeMode(vbeMode_) : nullptr;
+  return m != nullptr && m->bitsPerPixel == 16 ? 2 : 1;
+}
+
 std::span<const uint8_t> Vga::ScanOut() const {
   if (!graphics_) return {};
-  const VbeMode* m = vbeMode_ != 0 ? FindVbeMode(vbeMode_) : nullptr;
-  const size_t bytesPerPixel = m != nullptr && m->bitsPerPixel == 16 ? 2 : 1;
-  return {vram_.data(), std::min(vram_.size(), size_t(width_) * height_ * bytesPerPixel)};
+  return {vram_.data(), std::min(vram_.size(), size_t(width_) * height_ * BytesPerPixel())};
 }
 
 void Vga::RenderPixels(std::vector<uint32_t>& pixels, const PixelLayout& layout, int firstRow,
@@ -219,8 +222,8 @@ void Vga::RenderPixels(std::vector<uint32_t>& pixels, const PixelLayout& layout,
   auto pack = [&layout](uint32_t r, uint32_t g, uint32_t b) {
     return layout.opaque | r << layout.redShift | g << layout.greenShift | b << layout.blueShift;
   };
-  if (shown.size() == pixels.size() * 2) {
-    for (size_t i = begin; i < end; ++i) {
+  if (BytesPerPixel() == 2) {
+    for (size_t i = begin, stop = std::min(end, shown.size() / 2); i < stop; ++i) {
       uint16_t v = uint16_t(shown[i * 2] | (shown[i * 2 + 1] << 8));
       pixels[i] = pack(((v >> 11) & 0x1F) * 255 / 31, ((v >> 5) & 0x3F) * 255 / 63,
                        (v & 0x1F) * 255 / 31);

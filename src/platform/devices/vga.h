@@ -100,6 +100,7 @@ class Vga : public PortDevice, public VideoWindow {
   uint8_t* WindowBytes(uint32_t offset, uint32_t& contiguous) override;
 
  private:
+  size_t BytesPerPixel() const;  // of the graphics screen: 2 in the 5:6:5 mode, else 1
   void ScheduleRetraceStart();
   void ScheduleRetraceEnd();
 

@@ -1,26 +1,12 @@
 // A PXF picture through the editor's reader, checked against the pure
 // decoder with the editor's flag rule; a failed load keeps no memory.
-#include "editor/editor_graphics.h"
 #include "fuzz/editor_oracle.h"
-#include "harness.h"
+#include "editor_context.h"
 
 using namespace knuffix;
 
-namespace {
-
-struct Context {
-  std::unique_ptr<platform::Board> board = testing::MakeBoard({}, fuzz::RunFolder().str());
-  editor::EditorGraphics gfx{*board};
-  Context() {
-    gfx.InitEditorGraphics();
-    gfx.OpenScreen();
-  }
-};
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static Context c;
+  static fuzz::EditorContext c;
   fuzz::WriteInput("F.PXF", data, size);
   const uint32_t freeBefore = c.board->dos.LargestFreeBlock();
   const fuzz::Bytes file(data, data + size);

@@ -1,27 +1,13 @@
 // A PCX file through LoadPcx: an accepted file has its header's size, and
 // a failed load keeps no memory.
-#include "editor/editor_graphics.h"
 #include "editor/pcx_format.h"
-#include "harness.h"
+#include "editor_context.h"
 
 using namespace knuffix;
 namespace pcx = editor::pcx;
 
-namespace {
-
-struct Context {
-  std::unique_ptr<platform::Board> board = testing::MakeBoard({}, fuzz::RunFolder().str());
-  editor::EditorGraphics gfx{*board};
-  Context() {
-    gfx.InitEditorGraphics();
-    gfx.OpenScreen();
-  }
-};
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static Context c;
+  static fuzz::EditorContext c;
   fuzz::WriteInput("F.PCX", data, size);
   const uint32_t freeBefore = c.board->dos.LargestFreeBlock();
   editor::EditorPicture p;
