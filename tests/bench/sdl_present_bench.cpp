@@ -8,10 +8,14 @@
 #ifdef KNUFFIX_BENCH_SDL
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 #include "platform/board/board.h"
+#include "platform/hosts/screen_scale.h"
 #include "platform/hosts/sdl_host.h"
 #include "support/test_board.h"
 
@@ -55,6 +59,44 @@ void BM_SdlHostPresent(benchmark::State& state) {
 BENCHMARK(BM_SdlHostPresent)
     ->ArgsProduct({{0, 1}, {1, 0}})
     ->ArgNames({"accelerated", "changed"})
+    ->Unit(benchmark::kMicrosecond);
+
+// The host's scaling of a whole changed frame into a 960 x 720 window's
+// pixels (2.76 MB), back to back and once every 33 ms as the menu does it.
+// Work that comes once a frame, after a sleep, finds the processor's caches
+// and clock cold and costs more than the same work in a tight loop; the
+// second figure is the one a running menu pays.
+void BM_ScaleWholeFrame(benchmark::State& state) {
+  const bool paced = state.range(0) != 0;
+  constexpr int kW = 320, kH = 200, kOutW = 960, kOutH = 720;
+  std::vector<uint32_t> source(size_t(kW) * kH);
+  for (size_t i = 0; i < source.size(); ++i) source[i] = uint32_t(i * 2654435761u);
+  std::vector<uint32_t> window(size_t(kOutW) * kOutH + 4);
+  // The window's rows start 16-byte aligned, as SDL's surfaces do.
+  auto* pixels = reinterpret_cast<uint8_t*>(
+      (reinterpret_cast<uintptr_t>(window.data()) + 15) & ~uintptr_t(15));
+  platform::hosts::ScreenScaler scaler;
+  for (auto _ : state) {
+    if (paced) std::this_thread::sleep_for(std::chrono::milliseconds(33));
+    const auto start = std::chrono::steady_clock::now();
+    scaler.Scale(source.data(), kW, kH, pixels, kOutW * 4, kOutW, kOutH);
+    benchmark::ClobberMemory();
+    state.SetIterationTime(
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * kOutW * kOutH * 4);
+}
+// Argument: paced like the menu's frames (0/1); paced, five seconds of frames.
+BENCHMARK(BM_ScaleWholeFrame)
+    ->ArgNames({"paced"})
+    ->Arg(0)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ScaleWholeFrame)
+    ->ArgNames({"paced"})
+    ->Arg(1)
+    ->Iterations(150)
+    ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
