@@ -70,6 +70,39 @@ TEST(ArtGeometry, EveryRatStandsInItsHoleInAllNineHoles) {
   }
 }
 
+// A blow lands on the first hole whose rectangle holds the pointer, so a
+// living rat (rising and looking, pictures 0-14) keeps out of the other
+// holes' rectangles, an ear's tip aside, and lies mostly in its own: then a
+// click on a visible rat never strikes an empty hole. The same pictures
+// serve all nine holes, so every hole is checked.
+TEST(ArtGeometry, AClickOnAVisibleRatStrikesItsOwnHole) {
+  constexpr double kMostInAnother = 0.03, kLeastInItsOwn = 0.55;
+  for (int kind = 0; kind < kRatKinds; ++kind) {
+    const SpriteSet rats = RatPictures(kind);
+    for (int frame = 0; frame <= 14; ++frame) {
+      const Image& img = rats.pictures[frame];
+      for (int hole = 0; hole < kHoles; ++hole) {
+        const int x0 = rats.offsets[frame].x + kRatOrigins[hole].x + 1;
+        const int y0 = rats.offsets[frame].y + kRatOrigins[hole].y + 1;
+        int drawn = 0, own = 0, other = 0;
+        for (int j = 0; j < img.height; ++j)
+          for (int i = 0; i < img.width; ++i) {
+            if (img.pixels[size_t(j) * img.width + i] == 0) continue;
+            ++drawn;
+            for (int h = 0; h < kHoles; ++h)
+              if (kHoleRects[h].Contains(x0 + i, y0 + j)) ++(h == hole ? own : other);
+          }
+        SCOPED_TRACE("kind " + std::to_string(kind) + " picture " + std::to_string(frame) + " hole " +
+                     std::to_string(hole) + ": " + std::to_string(own) + " of " + std::to_string(drawn) +
+                     " pixels in its own hole, " + std::to_string(other) + " in another");
+        ASSERT_GT(drawn, 0);
+        EXPECT_LE(other, kMostInAnother * drawn);
+        EXPECT_GE(own, kLeastInItsOwn * drawn);
+      }
+    }
+  }
+}
+
 TEST(ArtGeometry, RatsRiseOutOfTheHoleAndFlattenUnderTheHammer) {
   for (int kind = 0; kind < kRatKinds; ++kind) {
     const SpriteSet rats = RatPictures(kind);

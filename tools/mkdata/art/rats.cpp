@@ -46,12 +46,22 @@ struct Pose {
   bool stars = false;
   bool whiskersShown = true;  // thin lines break up when a head is turned
   int tail = -1;              // the tail over the rim in this wag phase, -1: hidden
+  bool overRim = false;       // flattened over the opening, not down in it
 };
 
-// Where the rat's body sits when fully risen (centre of the opening above
-// its front lip).
+// Where the rat's body sits when fully risen. The click rectangles of the
+// holes are wide but low, and the rectangle of a hole behind begins some
+// 16 rows above a hole's own, so a risen rat stays low: a stout body that
+// fills the opening and a head whose ears end short of the hole behind.
+// A fully risen rat shows its head and shoulders, the rest stays in the
+// hole.
 constexpr float kBodyX = kOpeningCentre.x;
-constexpr float kBodyY = kOpeningCentre.y - 4.0f;
+constexpr float kBodyY = kOpeningCentre.y + 2.0f;
+constexpr float kBodyRx = 14.5f, kBodyRy = 10.0f;
+// The head's centre above the body's, and its size.
+constexpr float kNeck = 12.5f;
+constexpr float kHeadRx = 9.0f, kHeadRy = 7.0f;
+constexpr float kEarR = 4.0f;
 
 // The head alone, centred at (hx, hy) on canvas c.
 void DrawHead(Canvas& c, const Fur& fur, float hx, float hy, const Pose& p) {
@@ -59,12 +69,15 @@ void DrawHead(Canvas& c, const Fur& fur, float hx, float hy, const Pose& p) {
   const float turn = p.turn;
   // Ears behind the head, the far one hidden a little when turned.
   for (int side : {-1, 1}) {
-    const float ex = hx + float(side) * 7.5f * w - turn * 2.0f, ey = hy - 5.5f * t;
+    const float ex = hx + float(side) * 7.0f * w - turn * 2.0f, ey = hy - 5.0f * t;
     const float size = 1.0f - 0.15f * turn * float(side);
-    c.ShadeEllipse(ex, ey, 4.6f * w * size, 4.4f * t * size, fur.coat, 0.2f, 0.9f);
-    c.ShadeEllipse(ex + 0.3f * float(side), ey + 0.4f, 2.8f * w * size, 2.6f * t * size, pal::kPink, 0.3f, 0.95f);
+    c.ShadeEllipse(ex, ey, kEarR * w * size, (kEarR - 0.2f) * t * size, fur.coat, 0.2f, 0.9f);
+    c.ShadeEllipse(ex + 0.3f * float(side), ey + 0.4f, (kEarR - 1.7f) * w * size, (kEarR - 1.9f) * t * size,
+                   pal::kPink, 0.3f, 0.95f);
   }
-  c.ShadeEllipse(hx, hy, 9.0f * w, 7.2f * t, fur.coat, 0.2f, 1.0f);
+  // A shadow under the chin parts the head from the shoulders.
+  c.FillEllipse(hx, hy + 1.2f, kHeadRx * w + 0.4f, kHeadRy * t + 0.4f, fur.coat.Step(1));
+  c.ShadeEllipse(hx, hy, kHeadRx * w, kHeadRy * t, fur.coat, 0.2f, 1.0f);
   // Snout pointing at the viewer, moving with the turn.
   const float sx = hx + turn * 4.0f * w, sy = hy + 3.0f * t - p.nodUp;
   c.ShadeEllipse(sx, sy, 5.0f * w, 3.6f * t, fur.coat, 0.35f, 1.0f);
@@ -109,9 +122,9 @@ void DrawHead(Canvas& c, const Fur& fur, float hx, float hy, const Pose& p) {
 }
 
 void DrawBody(Canvas& c, const Fur& fur, float bx, float by, const Pose& p) {
-  c.ShadeEllipse(bx, by, 11.0f * p.wide, 12.0f * p.tall, fur.coat, 0.15f, 0.95f);
+  c.ShadeEllipse(bx, by, kBodyRx * p.wide, kBodyRy * p.tall, fur.coat, 0.15f, 0.95f);
   // A lighter belly.
-  c.ShadeEllipse(bx + 0.5f, by + 2.0f * p.tall, 6.5f * p.wide, 8.0f * p.tall, fur.belly, fur.bellyLo, fur.bellyHi);
+  c.ShadeEllipse(bx + 0.5f, by + 2.0f * p.tall, 8.0f * p.wide, 7.0f * p.tall, fur.belly, fur.bellyLo, fur.bellyHi);
 }
 
 void DrawStars(Canvas& c, float x, float y) {
@@ -170,12 +183,12 @@ void DrawTail(Canvas& c, int phase) {
 Canvas DrawRat(int kind, const Pose& p) {
   const Fur fur = FurOf(kind);
   Canvas c(kScreenWidth, kScreenHeight);
-  const float by = kBodyY + p.sink + 12.0f * (1 - p.tall);
+  const float by = kBodyY + p.sink + kBodyRy * (1 - p.tall);
   DrawBody(c, fur, kBodyX, by, p);
-  const float hy = by - 12.0f * p.tall - 3.0f * p.tall;
+  const float hy = by - kNeck * p.tall;
   DrawHead(c, fur, kBodyX + p.turn * 1.5f, hy, p);
   c.Outline(DarkOutline);
-  SinkIntoHole(c);
+  if (!p.overRim) SinkIntoHole(c);
   if (p.tail >= 0) {
     Canvas tail(kScreenWidth, kScreenHeight);
     DrawTail(tail, p.tail);
@@ -218,7 +231,7 @@ SpriteSet Collect(const std::vector<Canvas>& frames) {
 SpriteSet RatPictures(int kind) {
   std::vector<Canvas> frames;
   // Rising: eyes first, then the head, the shoulders, the paws on the rim.
-  for (float sink : {24.0f, 18.0f, 12.0f, 6.0f, 0.0f}) {
+  for (float sink : {15.0f, 11.0f, 7.5f, 3.5f, 0.0f}) {
     Pose p;
     p.sink = sink;
     p.paws = sink == 0.0f;
@@ -246,7 +259,7 @@ SpriteSet RatPictures(int kind) {
     frames.push_back(DrawRat(kind, p));
   }
   // Squashed: flatter and wider, crossed-out eyes, stars.
-  const float flat[4][2] = {{1.25f, 0.62f}, {1.45f, 0.42f}, {1.6f, 0.3f}, {1.6f, 0.24f}};
+  const float flat[4][2] = {{1.15f, 0.62f}, {1.3f, 0.42f}, {1.4f, 0.3f}, {1.4f, 0.24f}};
   for (int k = 0; k < 4; ++k) {
     Pose p;
     p.wide = flat[k][0];
@@ -254,7 +267,8 @@ SpriteSet RatPictures(int kind) {
     p.eyes = Eyes::Crossed;
     p.tongue = k >= 1;
     p.stars = k == 1 || k == 2;
-    p.sink = k == 3 ? 3.0f : 0.0f;
+    p.overRim = true;  // spread over the opening, then slipping into it
+    p.sink = k < 3 ? -4.5f : -2.5f;
     frames.push_back(DrawRat(kind, p));
   }
   frames.push_back(frames.back());  // 19: loaded, never shown

@@ -82,6 +82,18 @@ int main(int argc, char** argv) {
     s.Draw(CursorHammer(), 200 - 33, 60 - 40);
     Save(s, out / "field_rats.png", scale);
   }
+  // A risen rat in every hole under the outlines of the click rectangles,
+  // to see that heads keep out of the holes behind.
+  {
+    Screen s(320, 200);
+    s.Draw(field[0], 0, 0, false);
+    for (int h = 0; h < 9; ++h) drawRat(s, h, h % 3, 5 + (h * 3) % 10);
+    for (const auto& r : kHoleRects)
+      for (int x = r.x1; x <= r.x2; ++x)
+        for (int y = r.y1; y <= r.y2; ++y)
+          if (x == r.x1 || x == r.x2 || y == r.y1 || y == r.y2) s.pixels[size_t(y) * 320 + x] = knuffix::mkdata::art::pal::kRing;
+    Save(s, out / "field_holes.png", scale);
+  }
   // Every rat picture in hole 4, one sheet per kind.
   for (int kind = 0; kind < 3; ++kind) {
     Screen s(480, 180);
