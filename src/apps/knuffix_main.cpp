@@ -1,5 +1,5 @@
 // The game.
-#include "platform/board/program.h"
+#include "platform/hosts/program.h"
 #include "shell/knuffix.h"
 
 int main(int argc, char** argv) {

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/board/board.h"
+#include "platform/pc/board.h"
 
 namespace knuffix::archive {
 

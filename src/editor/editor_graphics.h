@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/board/board.h"
+#include "platform/pc/board.h"
 
 namespace knuffix::editor {
 

@@ -11,7 +11,7 @@
 #include "editor/editor_graphics.h"
 #include "editor/ui_helpers.h"
 #include "input/mouse.h"
-#include "platform/board/board.h"
+#include "platform/pc/board.h"
 
 namespace knuffix::editor {
 

@@ -6,7 +6,7 @@
 #include <initializer_list>
 #include <string_view>
 
-#include "platform/board/board.h"
+#include "platform/pc/board.h"
 
 namespace knuffix::flatmem {
 

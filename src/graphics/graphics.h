@@ -12,7 +12,7 @@
 
 #include "flatmem/flat_memory.h"
 #include "graphics/picture.h"
-#include "platform/board/board.h"
+#include "platform/pc/board.h"
 
 namespace knuffix::graphics {
 

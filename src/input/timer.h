@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "platform/board/board.h"
+#include "platform/pc/board.h"
 
 namespace knuffix::input {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "installer/text_windows.h"
-#include "platform/board/board.h"
+#include "platform/pc/board.h"
 
 namespace knuffix::installer {
 

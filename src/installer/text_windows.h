@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/board/board.h"
+#include "platform/pc/board.h"
 
 namespace knuffix::installer {
 

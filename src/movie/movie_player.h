@@ -16,7 +16,7 @@
 #include <string_view>
 
 #include "movie/vd2_format.h"
-#include "platform/board/board.h"
+#include "platform/pc/board.h"
 
 namespace knuffix::movie {
 

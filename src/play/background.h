@@ -10,7 +10,7 @@
 
 #include "graphics/graphics.h"
 #include "graphics/picture.h"
-#include "platform/board/board.h"
+#include "platform/pc/board.h"
 
 namespace knuffix::play {
 

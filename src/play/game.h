@@ -7,7 +7,7 @@
 #include "input/mouse.h"
 #include "input/timer.h"
 #include "movie/movie_player.h"
-#include "platform/board/board.h"
+#include "platform/pc/board.h"
 #include "play/background.h"
 #include "play/field.h"
 #include "play/game_loop.h"

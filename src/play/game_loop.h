@@ -9,7 +9,7 @@
 
 #include "graphics/graphics.h"
 #include "input/timer.h"
-#include "platform/board/board.h"
+#include "platform/pc/board.h"
 #include "play/background.h"
 #include "play/field.h"
 #include "play/result_screen.h"

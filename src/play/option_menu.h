@@ -13,7 +13,7 @@
 #include "graphics/picture.h"
 #include "input/mouse.h"
 #include "input/timer.h"
-#include "platform/board/board.h"
+#include "platform/pc/board.h"
 #include "play/background.h"
 #include "shell/resources.h"
 #include "shell/settings.h"

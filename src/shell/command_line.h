@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/board/board.h"
+#include "platform/pc/board.h"
 
 namespace knuffix::shell {
 

@@ -13,7 +13,7 @@
 #include "input/mouse.h"
 #include "input/timer.h"
 #include "movie/movie_player.h"
-#include "platform/board/board.h"
+#include "platform/pc/board.h"
 #include "play/game.h"
 #include "play/option_menu.h"
 #include "shell/command_line.h"

@@ -11,7 +11,7 @@
 #include "archive/archive.h"
 #include "flatmem/flat_memory.h"
 #include "graphics/graphics.h"
-#include "platform/board/board.h"
+#include "platform/pc/board.h"
 #include "shell/resources.h"
 #include "sound/sound.h"
 

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/board/board.h"
+#include "platform/pc/board.h"
 
 namespace knuffix::shell {
 

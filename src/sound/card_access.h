@@ -5,7 +5,7 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/board/board.h"
+#include "platform/pc/board.h"
 
 namespace knuffix::sound::card {
 

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "flatmem/flat_memory.h"
-#include "platform/board/board.h"
+#include "platform/pc/board.h"
 
 namespace knuffix::sound {
 

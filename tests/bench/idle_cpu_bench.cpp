@@ -8,7 +8,7 @@
 #include <chrono>
 
 #include "input/timer.h"
-#include "platform/board/board.h"
+#include "platform/pc/board.h"
 
 namespace knuffix::platform {
 namespace {

@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/board/board.h"
+#include "platform/pc/board.h"
 #include "platform/hosts/screen_scale.h"
 #include "platform/hosts/sdl_host.h"
 #include "support/test_board.h"

@@ -19,7 +19,7 @@
 #include <string>
 
 #include "flatmem/flat_memory.h"
-#include "platform/board/board.h"
+#include "platform/pc/board.h"
 #include "platform/hosts/sdl_host.h"
 #include "sound/sound.h"
 

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "movie/vd2_format.h"
-#include "platform/board/board.h"
+#include "platform/pc/board.h"
 #include "shell/knuffix.h"
 #include "shell/resources_loader.h"
 #include "support/test_board.h"

@@ -4,7 +4,7 @@
 #include <sys/stat.h>
 
 #include "hosts/png_decode.h"
-#include "platform/board/board.h"
+#include "platform/pc/board.h"
 #include "platform/hosts/screen_fit.h"
 #include "support/test_board.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/board/board.h"
+#include "platform/pc/board.h"
 
 namespace knuffix::installer::testing {
 

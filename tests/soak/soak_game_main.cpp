@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "platform/board/program.h"
+#include "platform/hosts/program.h"
 #include "shell/knuffix.h"
 #include "soak/pool_watch.h"
 

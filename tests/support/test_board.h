@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/board/board.h"
+#include "platform/pc/board.h"
 
 namespace knuffix::testing {
 

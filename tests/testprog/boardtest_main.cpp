@@ -15,7 +15,7 @@
 #include <string>
 
 #include "platform/dos/cp437.h"
-#include "platform/board/program.h"
+#include "platform/hosts/program.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "flatmem/flat_memory.h"
-#include "platform/board/program.h"
+#include "platform/hosts/program.h"
 #include "sound/detection.h"
 #include "sound/sound.h"
 

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "platform/board/board.h"
 #include "platform/bios/video_rom.h"
 
 namespace knuffix::platform {
@@ -19,50 +18,50 @@ constexpr uint32_t kMousePoll = 0x10033;
 
 }  // namespace
 
-Bios::Bios(Board& board) : board_(board) {}
+Bios::Bios(const Parts& parts) : parts_(parts) {}
 
 void Bios::Install() {
-  Memory& mem = board_.mem;
-  Interrupts& ints = board_.ints;
-  bool mono = board_.Machine().mono;
+  Memory& mem = parts_.mem;
+  Interrupts& ints = parts_.ints;
+  bool mono = parts_.machine.mono;
 
   mem.Write16(kEquipment, mono ? kEquipmentMono : kEquipmentColour80);
   mem.Write32(kTickCount, 0);
   mem.Write8(kMidnight, 0);
-  VideoRom::Install(board_);
+  VideoRom::Install(mem, ints, parts_.vga);
 
   ints.SetVector(0x08, ints.Register("BIOS timer", [this](Regs& r) { Int08(r); }));
   ints.SetVector(0x10, ints.Register("BIOS video", [this](Regs& r) { Int10(r); }));
   ints.SetVector(0x11, ints.Register("BIOS equipment", [this](Regs& r) {
-    r.ax = board_.mem.Read16(kEquipment);
+    r.ax = parts_.mem.Read16(kEquipment);
   }));
   ints.SetVector(0x16, ints.Register("BIOS keyboard", [this](Regs& r) { Int16(r); }));
   ints.SetVector(0x1C, ints.Register("BIOS user tick", [](Regs&) {}));
-  ints.SetVector(0x2F, ints.Register("multiplex", [this](Regs& r) { board_.xms.HandleInt2F(r); }));
+  ints.SetVector(0x2F, ints.Register("multiplex", [this](Regs& r) { parts_.xms.HandleInt2F(r); }));
   ints.SetVector(0x33, ints.Register("mouse driver", [this](Regs& r) {
     bool stateQuery = r.ax == 0x0003;
-    board_.mouse.HandleInt33(r);
+    parts_.mouse.HandleInt33(r);
     // The same buttons and position read over and over: a wait for the user.
-    if (stateQuery) board_.NotePoll(kMousePoll, uint32_t(r.bx) << 24 ^ uint32_t(r.cx) << 12 ^ r.dx);
+    if (stateQuery) parts_.cpu.NotePoll(kMousePoll, uint32_t(r.bx) << 24 ^ uint32_t(r.cx) << 12 ^ r.dx);
   }));
 
   // IRQ lines nobody has claimed: acknowledge, so the line is not blocked.
   for (uint8_t line = 1; line < 8; ++line) {
     ints.SetVector(uint8_t(0x08 + line),
-                   ints.Register("IRQ " + std::to_string(line), [this](Regs&) { board_.Out8(0x20, kEoi); }));
+                   ints.Register("IRQ " + std::to_string(line), [this](Regs&) { parts_.cpu.Out8(0x20, kEoi); }));
   }
   for (uint8_t line = 8; line < 16; ++line) {
     if (line == 9) continue;
     ints.SetVector(uint8_t(0x70 + line - 8), ints.Register("IRQ " + std::to_string(line), [this](Regs&) {
-      board_.Out8(0xA0, kEoi);
-      board_.Out8(0x20, kEoi);
+      parts_.cpu.Out8(0xA0, kEoi);
+      parts_.cpu.Out8(0x20, kEoi);
     }));
   }
   // IRQ 9 is the bus's IRQ 2: the slave's part is ended here, and INT 0Ah,
   // the vector of IRQ 2, serves the card and ends the master's part.
   ints.SetVector(0x71, ints.Register("IRQ 9 to IRQ 2", [this](Regs& r) {
-    board_.Out8(0xA0, kEoi);
-    board_.ints.Call(board_.ints.GetVector(0x0A), r);
+    parts_.cpu.Out8(0xA0, kEoi);
+    parts_.ints.Call(parts_.ints.GetVector(0x0A), r);
   }));
 
   // Power-on video mode: sets the mode bytes, cursor and palette.
@@ -72,31 +71,31 @@ void Bios::Install() {
 }
 
 void Bios::Int08(Regs& r) {
-  Memory& mem = board_.mem;
+  Memory& mem = parts_.mem;
   uint32_t ticks = mem.Read32(kTickCount) + 1;
   if (ticks >= kTicksPerDay) {
     ticks = 0;
     mem.Write8(kMidnight, 1);
   }
   mem.Write32(kTickCount, ticks);
-  board_.ints.Call(board_.ints.GetVector(0x1C), r);
-  board_.Out8(0x20, kEoi);
+  parts_.ints.Call(parts_.ints.GetVector(0x1C), r);
+  parts_.cpu.Out8(0x20, kEoi);
 }
 
 void Bios::Int16(Regs& r) {
-  Keyboard& keys = board_.keyboard;
+  Keyboard& keys = parts_.keyboard;
   switch (r.ah()) {
     case 0x00:
     case 0x10:
       // A quit request ends the wait: the answer is Esc, the buffer stays.
-      while (!keys.HasKey() && !board_.QuitRequested()) board_.Idle();
-      r.ax = board_.QuitRequested() ? kQuitKey : keys.Pop();
+      while (!keys.HasKey() && !parts_.cpu.QuitRequested()) parts_.cpu.Idle();
+      r.ax = parts_.cpu.QuitRequested() ? kQuitKey : keys.Pop();
       break;
     case 0x01:
     case 0x11:
       r.zero = !keys.HasKey();
       if (r.zero) {
-        board_.NotePoll(kKeyboardPoll, 0);  // a key wait: let the board idle
+        parts_.cpu.NotePoll(kKeyboardPoll, 0);  // a key wait: let the board idle
       } else {
         r.ax = keys.Peek();
       }
@@ -106,15 +105,15 @@ void Bios::Int16(Regs& r) {
   }
 }
 
-uint32_t Bios::TickCount() const { return board_.mem.Read32(kTickCount); }
-uint8_t Bios::CursorColumn() const { return board_.mem.Read8(kCursorPos); }
-uint8_t Bios::CursorRow() const { return board_.mem.Read8(kCursorPos + 1); }
+uint32_t Bios::TickCount() const { return parts_.mem.Read32(kTickCount); }
+uint8_t Bios::CursorColumn() const { return parts_.mem.Read8(kCursorPos); }
+uint8_t Bios::CursorRow() const { return parts_.mem.Read8(kCursorPos + 1); }
 
 void Bios::SetCursor(uint8_t column, uint8_t row) {
-  board_.mem.Write8(kCursorPos, column);
-  board_.mem.Write8(kCursorPos + 1, row);
+  parts_.mem.Write8(kCursorPos, column);
+  parts_.mem.Write8(kCursorPos + 1, row);
 }
 
-uint16_t Bios::CursorShape() const { return board_.mem.Read16(kCursorShape); }
+uint16_t Bios::CursorShape() const { return parts_.mem.Read16(kCursorShape); }
 
 }  // namespace knuffix::platform

@@ -7,11 +7,17 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/board/machine.h"
+#include "platform/board/memory.h"
+#include "platform/board/interrupts.h"
+#include "platform/board/service_points.h"
 #include "platform/board/types.h"
+#include "platform/devices/vga.h"
+#include "platform/bios/keyboard.h"
+#include "platform/bios/mouse.h"
+#include "platform/bios/xms.h"
 
 namespace knuffix::platform {
-
-class Board;
 
 class Bios {
  public:
@@ -23,7 +29,18 @@ class Bios {
   static constexpr uint32_t kTickCount = 0x46C;
   static constexpr uint32_t kMidnight = 0x470;
 
-  explicit Bios(Board& board);
+  // The parts of the board the BIOS works on.
+  struct Parts {
+    ServicePoints& cpu;
+    const MachineConfig& machine;
+    Memory& mem;
+    Interrupts& ints;
+    Vga& vga;
+    Keyboard& keyboard;
+    MouseDriver& mouse;
+    XmsDriver& xms;
+  };
+  explicit Bios(const Parts& parts);
   // Fills the BIOS data area and points the vectors at the BIOS code.
   void Install();
 
@@ -39,7 +56,7 @@ class Bios {
   void Vbe(Regs& r);
   void Int16(Regs& r);
 
-  Board& board_;
+  Parts parts_;
 };
 
 }  // namespace knuffix::platform

@@ -3,7 +3,6 @@
 #include <string_view>
 
 #include "platform/bios/bios.h"
-#include "platform/board/board.h"
 #include "platform/bios/video_rom.h"
 
 namespace knuffix::platform {
@@ -24,11 +23,10 @@ constexpr uint32_t RomAddress(uint16_t offset) { return uint32_t(VideoRom::kSegm
 bool IsBiosMode(uint8_t number) { return number == 0x03 || number == 0x07 || number == 0x13; }
 
 // Mode switch with the data area kept in step. `al` bit 7 keeps the memory.
-bool SetVideoMode(Board& board, uint8_t al) {
+bool SetVideoMode(Memory& mem, Vga& vga, uint8_t al) {
   uint8_t number = al & 0x7F;
   if (!IsBiosMode(number)) return false;
-  board.vga.SetBiosMode(al);
-  Memory& mem = board.mem;
+  vga.SetBiosMode(al);
   mem.Write8(Bios::kVideoMode, number);
   mem.Write16(Bios::kColumns, number == 0x13 ? 40 : 80);
   for (uint32_t i = 0; i < kCursorPages * 2; ++i) mem.Write8(Bios::kCursorPos + i, 0);
@@ -41,39 +39,37 @@ bool SetVideoMode(Board& board, uint8_t al) {
 
 // The bank window function: BH 0 sets window BL to position DX (in units
 // of the granularity), BH 1 reads it back. Only window A exists.
-void BankFunction(Board& board, Regs& r) {
+void BankFunction(Vga& vga, Regs& r) {
   if (r.bl() != 0) {
     r.ax = kVbeFailed;
     return;
   }
   if (r.bh() == 0) {
-    if (uint64_t(r.dx) * Vga::kBankGranularity >= board.vga.VideoRam().size()) {
+    if (uint64_t(r.dx) * Vga::kBankGranularity >= vga.VideoRam().size()) {
       r.ax = kVbeFailed;
       return;
     }
-    board.vga.SetBank(r.dx);
+    vga.SetBank(r.dx);
     r.ax = kVbeOk;
   } else if (r.bh() == 1) {
-    r.dx = board.vga.Bank();
+    r.dx = vga.Bank();
     r.ax = kVbeOk;
   } else {
     r.ax = kVbeFailed;
   }
 }
 
-void WriteControllerInfo(Board& board, uint32_t at) {
-  Memory& mem = board.mem;
+void WriteControllerInfo(Memory& mem, const Vga& vga, uint32_t at) {
   mem.Fill(at, 0, 256);
   mem.WriteBlock(at, "VESA", 4);
   mem.Write16(at + 4, kVbeVersion);
   mem.Write32(at + 6, FarPtr{VideoRom::kSegment, VideoRom::kOemName}.Value());
   mem.Write32(at + 10, 0);  // capabilities: fixed 6-bit DAC
   mem.Write32(at + 14, FarPtr{VideoRom::kSegment, VideoRom::kModeList}.Value());
-  mem.Write16(at + 18, uint16_t(board.vga.VideoRam().size() / (64 * 1024)));
+  mem.Write16(at + 18, uint16_t(vga.VideoRam().size() / (64 * 1024)));
 }
 
-void WriteModeInfo(Board& board, const VbeMode& m, uint32_t at) {
-  Memory& mem = board.mem;
+void WriteModeInfo(Memory& mem, const VbeMode& m, uint32_t at) {
   bool direct = m.bitsPerPixel > 8;
   mem.Fill(at, 0, 256);
   mem.Write16(at + 0, 0x001B);  // supported, extended information, colour, graphics
@@ -102,8 +98,7 @@ void WriteModeInfo(Board& board, const VbeMode& m, uint32_t at) {
 
 }  // namespace
 
-void VideoRom::Install(Board& board) {
-  Memory& mem = board.mem;
+void VideoRom::Install(Memory& mem, Interrupts& ints, Vga& vga) {
   mem.WriteBlock(RomAddress(kOemName), kOemText.data(), kOemText.size());
   mem.Write8(RomAddress(kOemName) + uint32_t(kOemText.size()), 0);
   uint32_t at = RomAddress(kModeList);
@@ -112,15 +107,15 @@ void VideoRom::Install(Board& board) {
     at += 2;
   }
   mem.Write16(at, 0xFFFF);
-  FarPtr window = board.ints.Register("VBE window function", [&board](Regs& r) { BankFunction(board, r); });
+  FarPtr window = ints.Register("VBE window function", [&vga](Regs& r) { BankFunction(vga, r); });
   mem.Write32(RomAddress(kWindowFunction), window.Value());
 }
 
 void Bios::Int10(Regs& r) {
-  Memory& mem = board_.mem;
+  Memory& mem = parts_.mem;
   switch (r.ah()) {
     case 0x00:
-      SetVideoMode(board_, r.al());
+      SetVideoMode(parts_.mem, parts_.vga, r.al());
       break;
     case 0x01:
       mem.Write16(kCursorShape, r.cx);
@@ -153,11 +148,11 @@ void Bios::Int10(Regs& r) {
 
 void Bios::Vbe(Regs& r) {
   // Without a VBE the call falls through: AX keeps AH = 4Fh, not a status of 0.
-  if (!board_.Machine().vbe) return;
+  if (!parts_.machine.vbe) return;
   uint32_t buffer = FarPtr{r.es, r.di}.Linear();
   switch (r.al()) {
     case 0x00:
-      WriteControllerInfo(board_, buffer);
+      WriteControllerInfo(parts_.mem, parts_.vga, buffer);
       r.ax = kVbeOk;
       break;
     case 0x01: {
@@ -166,7 +161,7 @@ void Bios::Vbe(Regs& r) {
         r.ax = kVbeFailed;
         break;
       }
-      WriteModeInfo(board_, *m, buffer);
+      WriteModeInfo(parts_.mem, *m, buffer);
       r.ax = kVbeOk;
       break;
     }
@@ -175,15 +170,15 @@ void Bios::Vbe(Regs& r) {
       uint16_t number = r.bx & 0x7FFF;
       bool ok;
       if (number < 0x100) {
-        ok = SetVideoMode(board_, uint8_t(number | (keep ? 0x80 : 0)));
+        ok = SetVideoMode(parts_.mem, parts_.vga, uint8_t(number | (keep ? 0x80 : 0)));
       } else {
-        ok = (number & 0x4000) == 0 && board_.vga.SetVbeMode(r.bx);  // no linear frame buffer
+        ok = (number & 0x4000) == 0 && parts_.vga.SetVbeMode(r.bx);  // no linear frame buffer
       }
       r.ax = ok ? kVbeOk : kVbeFailed;
       break;
     }
     case 0x05:
-      BankFunction(board_, r);
+      BankFunction(parts_.vga, r);
       break;
     default:
       break;  // AL stays the function number: not supported

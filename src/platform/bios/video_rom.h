@@ -4,9 +4,11 @@
 #pragma once
 #include <cstdint>
 
-namespace knuffix::platform {
+#include "platform/board/interrupts.h"
+#include "platform/board/memory.h"
+#include "platform/devices/vga.h"
 
-class Board;
+namespace knuffix::platform {
 
 struct VideoRom {
   static constexpr uint16_t kSegment = 0xC000;
@@ -15,7 +17,7 @@ struct VideoRom {
   static constexpr uint16_t kModeList = 0x0040;        // words, ended by 0xFFFF
 
   // Writes the tables and registers the window function.
-  static void Install(Board& board);
+  static void Install(Memory& mem, Interrupts& ints, Vga& vga);
 };
 
 }  // namespace knuffix::platform

@@ -11,7 +11,7 @@
 
 namespace knuffix::platform {
 
-class Board;
+class Board;  // the assembled board (platform/pc/board.h), which attaches its host
 
 class Host {
  public:

@@ -3,7 +3,6 @@
 #include <charconv>
 #include <vector>
 
-#include "platform/dos/dos.h"
 #include "platform/board/memory.h"
 
 namespace knuffix::platform {
@@ -11,7 +10,7 @@ namespace {
 
 // The IVT, the BIOS data and the program's data segment lie below the DOS
 // arena, and the arena ends at the video memory: whole KB that fit there.
-constexpr uint32_t kMaxConvKb = (Memory::kConventionalTop - uint32_t(Dos::kArenaSegment) * 16) / 1024;
+constexpr uint32_t kMaxConvKb = (Memory::kConventionalTop - uint32_t(kConvArenaSegment) * 16) / 1024;
 
 std::vector<std::string> Split(const std::string& s, char sep) {
   std::vector<std::string> out;

@@ -7,6 +7,10 @@
 
 namespace knuffix::platform {
 
+// Where DOS's arena of conventional memory begins: below it lie the
+// interrupt vectors, the BIOS data and the program's data segment.
+constexpr uint16_t kConvArenaSegment = 0x0460;
+
 struct SoundCardConfig {
   uint16_t port = 0x220;
   uint8_t irq = 5;

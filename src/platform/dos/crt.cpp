@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/board/board.h"
 
 namespace knuffix::platform {
 namespace {
@@ -16,10 +15,10 @@ constexpr uint8_t kEnter = 13;
 
 }  // namespace
 
-Crt::Crt(Board& board) : board_(board) {}
+Crt::Crt(const Parts& parts) : parts_(parts) {}
 
 uint16_t Crt::ScreenSegment() const {
-  uint8_t equipment = board_.mem.Read8(Bios::kEquipment);
+  uint8_t equipment = parts_.mem.Read8(Bios::kEquipment);
   return (equipment & 0x30) == 0x30 ? 0xB000 : 0xB800;
 }
 
@@ -41,29 +40,29 @@ void Crt::ClrScr() {
   uint16_t seg = ScreenSegment();
   for (int row = winY1_ - 1; row < winY2_; ++row)
     for (int col = winX1_ - 1; col < winX2_; ++col)
-      board_.mem.Write16(CellAddress(seg, col, row), uint16_t(kBlank | (attr_ << 8)));
-  board_.bios.SetCursor(uint8_t(winX1_ - 1), uint8_t(winY1_ - 1));
+      parts_.mem.Write16(CellAddress(seg, col, row), uint16_t(kBlank | (attr_ << 8)));
+  parts_.bios.SetCursor(uint8_t(winX1_ - 1), uint8_t(winY1_ - 1));
 }
 
 void Crt::Scroll() {
   uint16_t seg = ScreenSegment();
   int width = winX2_ - winX1_ + 1;
   for (int row = winY1_ - 1; row < winY2_ - 1; ++row)
-    board_.mem.Copy(CellAddress(seg, winX1_ - 1, row), CellAddress(seg, winX1_ - 1, row + 1), size_t(width) * 2);
+    parts_.mem.Copy(CellAddress(seg, winX1_ - 1, row), CellAddress(seg, winX1_ - 1, row + 1), size_t(width) * 2);
   for (int col = winX1_ - 1; col < winX2_; ++col)
-    board_.mem.Write16(CellAddress(seg, col, winY2_ - 1), uint16_t(kBlank | (attr_ << 8)));
+    parts_.mem.Write16(CellAddress(seg, col, winY2_ - 1), uint16_t(kBlank | (attr_ << 8)));
 }
 
 // --- Cursor and window ---------------------------------------------------
 
 void Crt::GotoXY(int column, int row) {
   if (column < 1 || row < 1 || column > winX2_ - winX1_ + 1 || row > winY2_ - winY1_ + 1) return;
-  board_.bios.SetCursor(uint8_t(winX1_ - 1 + column - 1), uint8_t(winY1_ - 1 + row - 1));
+  parts_.bios.SetCursor(uint8_t(winX1_ - 1 + column - 1), uint8_t(winY1_ - 1 + row - 1));
 }
 
-int Crt::WhereX() const { return board_.bios.CursorColumn() + 1 - (winX1_ - 1); }
+int Crt::WhereX() const { return parts_.bios.CursorColumn() + 1 - (winX1_ - 1); }
 
-int Crt::WhereY() const { return board_.bios.CursorRow() + 1 - (winY1_ - 1); }
+int Crt::WhereY() const { return parts_.bios.CursorRow() + 1 - (winY1_ - 1); }
 
 void Crt::Window(int x1, int y1, int x2, int y2) {
   if (x1 < 1 || y1 < 1 || x1 > x2 || y1 > y2 || x2 > kScreenColumns || y2 > kScreenRows) return;
@@ -78,8 +77,8 @@ void Crt::Window(int x1, int y1, int x2, int y2) {
 
 void Crt::PutChar(uint8_t c) {
   // 0-based screen position, kept inside the window.
-  int col = std::clamp<int>(board_.bios.CursorColumn(), winX1_ - 1, winX2_ - 1);
-  int row = std::clamp<int>(board_.bios.CursorRow(), winY1_ - 1, winY2_ - 1);
+  int col = std::clamp<int>(parts_.bios.CursorColumn(), winX1_ - 1, winX2_ - 1);
+  int row = std::clamp<int>(parts_.bios.CursorRow(), winY1_ - 1, winY2_ - 1);
   bool newLine = false;
   switch (c) {
     case kBell:
@@ -95,7 +94,7 @@ void Crt::PutChar(uint8_t c) {
       if (col > winX1_ - 1) --col;
       break;
     default:
-      board_.mem.Write16(CellAddress(ScreenSegment(), col, row), uint16_t(c | (attr_ << 8)));
+      parts_.mem.Write16(CellAddress(ScreenSegment(), col, row), uint16_t(c | (attr_ << 8)));
       if (++col > winX2_ - 1) {
         col = winX1_ - 1;
         newLine = true;
@@ -105,12 +104,12 @@ void Crt::PutChar(uint8_t c) {
     Scroll();
     row = winY2_ - 1;
   }
-  board_.bios.SetCursor(uint8_t(col), uint8_t(row));
+  parts_.bios.SetCursor(uint8_t(col), uint8_t(row));
 }
 
 void Crt::Write(std::string_view text) {
   for (char c : text) PutChar(uint8_t(c));
-  if (Host* host = board_.GetHost(); host && !text.empty()) host->TextOutput(text, attr_);
+  if (Host* host = parts_.host; host && !text.empty()) host->TextOutput(text, attr_);
 }
 
 void Crt::WriteLn(std::string_view text) {
@@ -124,7 +123,7 @@ bool Crt::KeyPressed() {
   if (pendingScan_ >= 0) return true;
   Regs r;
   r.ax = 0x0100;
-  board_.Int(0x16, r);  // the BIOS notes an empty test as a poll, so a wait idles
+  parts_.cpu.Int(0x16, r);  // the BIOS notes an empty test as a poll, so a wait idles
   return !r.zero;
 }
 
@@ -134,10 +133,10 @@ uint8_t Crt::ReadKey() {
     pendingScan_ = -1;
     return scan;
   }
-  while (!board_.QuitRequested() && !KeyPressed()) board_.Idle();
+  while (!parts_.cpu.QuitRequested() && !KeyPressed()) parts_.cpu.Idle();
   Regs r;  // after a quit request the BIOS answers Esc
   r.ax = 0x0000;
-  board_.Int(0x16, r);
+  parts_.cpu.Int(0x16, r);
   uint8_t character = r.al();
   if (character == 0) pendingScan_ = r.ah();
   return character;
@@ -150,7 +149,7 @@ std::string Crt::ReadLn(size_t maxLength) {
   std::string line;
   for (;;) {
     uint8_t c = ReadKey();
-    if (board_.QuitRequested()) {
+    if (parts_.cpu.QuitRequested()) {
       line.clear();  // as Esc in DOS's line input: the line is dropped
       break;
     }
@@ -162,35 +161,35 @@ std::string Crt::ReadLn(size_t maxLength) {
     if (c == kBackspace) {
       if (line.empty()) continue;
       line.pop_back();
-      int col = board_.bios.CursorColumn(), row = board_.bios.CursorRow();
+      int col = parts_.bios.CursorColumn(), row = parts_.bios.CursorRow();
       if (col > winX1_ - 1) {
         --col;
       } else if (row > winY1_ - 1) {
         col = winX2_ - 1;
         --row;
       }
-      board_.mem.Write16(CellAddress(ScreenSegment(), col, row), uint16_t(kBlank | (attr_ << 8)));
-      board_.bios.SetCursor(uint8_t(col), uint8_t(row));
+      parts_.mem.Write16(CellAddress(ScreenSegment(), col, row), uint16_t(kBlank | (attr_ << 8)));
+      parts_.bios.SetCursor(uint8_t(col), uint8_t(row));
       continue;
     }
     if (c < 0x20 || line.size() >= maxLength) continue;
-    bool lastCell = board_.bios.CursorColumn() >= winX2_ - 1 && board_.bios.CursorRow() >= winY2_ - 1;
+    bool lastCell = parts_.bios.CursorColumn() >= winX2_ - 1 && parts_.bios.CursorRow() >= winY2_ - 1;
     if (lastCell) continue;
     line.push_back(char(c));
     PutChar(c);
   }
   PutChar('\n');
   // The host's line stream gets the finished line, not every keystroke.
-  if (Host* host = board_.GetHost()) host->TextOutput(line + "\n", attr_);
+  if (Host* host = parts_.host) host->TextOutput(line + "\n", attr_);
   return line;
 }
 
 void Crt::Delay(uint32_t milliseconds) {
-  uint64_t end = board_.Now() + uint64_t(milliseconds) * Scheduler::kMs;
+  uint64_t end = parts_.sched.Now() + uint64_t(milliseconds) * Scheduler::kMs;
   // An event at the end lets the virtual clock stop there exactly.
-  auto wake = board_.sched.At(end, [] {});
-  while (board_.Now() < end && !board_.QuitRequested()) board_.IdleUntil(end);
-  board_.sched.Cancel(wake);
+  auto wake = parts_.sched.At(end, [] {});
+  while (parts_.sched.Now() < end && !parts_.cpu.QuitRequested()) parts_.cpu.IdleUntil(end);
+  parts_.sched.Cancel(wake);
 }
 
 }  // namespace knuffix::platform

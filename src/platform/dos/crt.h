@@ -3,19 +3,31 @@
 // keys, line input with Backspace and Enter, and Delay. Everything written
 // goes to the text screen memory and, as a stream of lines, to the host.
 // After a quit request the waits end at once: ReadKey answers Esc, ReadLn
-// an empty line, Delay returns (see Board::QuitRequested).
+// an empty line, Delay returns (see ServicePoints::QuitRequested).
 #pragma once
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-namespace knuffix::platform {
+#include "platform/board/host.h"
+#include "platform/board/scheduler.h"
+#include "platform/board/service_points.h"
+#include "platform/bios/bios.h"
 
-class Board;
+namespace knuffix::platform {
 
 class Crt {
  public:
-  explicit Crt(Board& board);
+  // The parts of the board the text layer works on; a null host is told
+  // nothing.
+  struct Parts {
+    ServicePoints& cpu;
+    Memory& mem;
+    Scheduler& sched;
+    Bios& bios;
+    Host* host;
+  };
+  explicit Crt(const Parts& parts);
 
   void TextColor(uint8_t colour);
   void TextBackground(uint8_t colour);
@@ -49,7 +61,7 @@ class Crt {
   void PutChar(uint8_t c);
   void Scroll();
 
-  Board& board_;
+  Parts parts_;
   uint8_t attr_ = 0x07;
   int winX1_ = 1, winY1_ = 1, winX2_ = 80, winY2_ = 25;
   int pendingScan_ = -1;

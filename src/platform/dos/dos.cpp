@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "platform/board/board.h"
+#include "platform/dos/crt.h"
 #include "platform/dos/dos_arena.h"
 #include "platform/dos/dos_drives.h"
 #include "platform/dos/dos_exec.h"
@@ -72,10 +72,12 @@ struct Dos::Impl {
   bool runErrorPending = false;
 };
 
-Dos::Dos(Board& board, DosSetup setup)
-    : board_(board),
+Dos::Dos(const MachineConfig& machine, Memory& mem, Crt& crt, Host* host, DosSetup setup)
+    : mem_(mem),
+      crt_(crt),
+      host_(host),
       params_(setup.params),
-      impl_(std::make_unique<Impl>(setup, board.Machine())) {}
+      impl_(std::make_unique<Impl>(setup, machine)) {}
 
 Dos::~Dos() = default;
 
@@ -158,7 +160,7 @@ uint16_t Dos::ReadToMemory(uint16_t handle, uint32_t linear, uint32_t count, uin
     uint32_t piece = std::min(count - done, kTransferChunk);
     uint32_t got = 0;
     if (uint16_t err = impl_->files.Read(handle, buffer.data(), piece, got)) return err;
-    board_.mem.WriteBlock(linear + done, buffer.data(), got);
+    mem_.WriteBlock(linear + done, buffer.data(), got);
     done += got;
     if (got < piece) break;
   } while (done < count);
@@ -174,7 +176,7 @@ uint16_t Dos::WriteFromMemory(uint16_t handle, uint32_t linear, uint32_t count, 
   std::vector<uint8_t> buffer(std::min(count, kTransferChunk));
   do {
     uint32_t piece = std::min(count - done, kTransferChunk);
-    board_.mem.ReadBlock(linear + done, buffer.data(), piece);
+    mem_.ReadBlock(linear + done, buffer.data(), piece);
     uint32_t put = 0;
     uint16_t err = impl_->files.Write(handle, buffer.data(), piece, put);
     done += put;
@@ -276,12 +278,11 @@ uint16_t Dos::Exec(std::string_view program, std::string_view params, int& exitC
   if (!n.exists) return doserr::kFileNotFound;
   if (n.isDirectory) return doserr::kAccessDenied;
   if (!n.isFile) return doserr::kFileNotFound;
-  Host* host = board_.GetHost();
-  if (host) host->BeforeExec();
+  if (host_) host_->BeforeExec();
   uint16_t err = SpawnAndWait(n.hostPath, SplitParams(params),
                               ChildEnvironment(impl_->environment, impl_->hostEntries),
                               impl_->drives.CurrentHostDirectory(), exitCode);
-  if (host) host->AfterExec();
+  if (host_) host_->AfterExec();
   return err;
 }
 
@@ -309,7 +310,7 @@ int Dos::RunExitChain(int code) {
   }
   if (impl_->runErrorPending) {
     impl_->runErrorPending = false;
-    board_.crt.WriteLn("Runtime error " + std::to_string(code) + " at 0000:0000.");
+    crt_.WriteLn("Runtime error " + std::to_string(code) + " at 0000:0000.");
   }
   return code;
 }

@@ -12,11 +12,14 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/board/host.h"
+#include "platform/board/machine.h"
+#include "platform/board/memory.h"
 #include "platform/board/types.h"
 
 namespace knuffix::platform {
 
-class Board;
+class Crt;
 
 // DOS error numbers the services return (0 = success).
 namespace doserr {
@@ -64,9 +67,11 @@ class Dos {
   // The program's own data segment lies below the arena.
   static constexpr uint16_t kDataSegment = 0x0060;
   static constexpr uint32_t kDataSegmentSize = 0x4000;
-  static constexpr uint16_t kArenaSegment = 0x0460;
+  static constexpr uint16_t kArenaSegment = kConvArenaSegment;
 
-  Dos(Board& board, DosSetup setup);
+  // `crt` reports a run-time error; a null `host` prints and runs nothing
+  // around EXEC.
+  Dos(const MachineConfig& machine, Memory& mem, Crt& crt, Host* host, DosSetup setup);
   ~Dos();
 
   // --- Drives and paths -------------------------------------------------
@@ -140,7 +145,9 @@ class Dos {
 
  private:
   struct Impl;
-  Board& board_;
+  Memory& mem_;
+  Crt& crt_;
+  Host* host_;
   std::vector<std::string> params_;
   std::unique_ptr<Impl> impl_;
 };

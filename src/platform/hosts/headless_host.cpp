@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/board/board.h"
+#include "platform/pc/board.h"
 #include "platform/hosts/text_screen.h"
 
 namespace knuffix::platform::hosts {

@@ -1,4 +1,4 @@
-#include "platform/board/program.h"
+#include "platform/hosts/program.h"
 
 #include <csignal>
 #include <cstdio>

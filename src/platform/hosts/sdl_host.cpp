@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "platform/board/board.h"
+#include "platform/pc/board.h"
 #include "platform/dos/cp437.h"
 #include "platform/hosts/screen_fit.h"
 #include "platform/hosts/window_input.h"

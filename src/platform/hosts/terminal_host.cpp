@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "platform/board/board.h"
+#include "platform/pc/board.h"
 #include "platform/dos/cp437.h"
 #include "platform/hosts/terminal_restore.h"
 

@@ -1,6 +1,6 @@
 #include "platform/hosts/text_screen.h"
 
-#include "platform/board/board.h"
+#include "platform/pc/board.h"
 #include "platform/dos/cp437.h"
 
 namespace knuffix::platform::hosts {

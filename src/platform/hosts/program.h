@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/board/board.h"
+#include "platform/pc/board.h"
 
 namespace knuffix::platform {
 

@@ -2,7 +2,8 @@
 // queue, the devices and the BIOS, driver and DOS services, all on the
 // program's own thread. Events and hardware interrupts are delivered at
 // service points: Idle(), port reads, BIOS and driver calls, keyboard and
-// mouse polls.
+// mouse polls. The services hold the parts they work on and reach the
+// waits and the processor through ServicePoints, which the board answers.
 #pragma once
 #include <atomic>
 #include <cstdint>
@@ -25,6 +26,7 @@
 #include "platform/devices/pit.h"
 #include "platform/board/ports.h"
 #include "platform/board/scheduler.h"
+#include "platform/board/service_points.h"
 #include "platform/devices/sound_blaster.h"
 #include "platform/board/types.h"
 #include "platform/devices/vga.h"
@@ -39,7 +41,7 @@ struct Cpu {
   bool flatLimits = false;    // segment limits of 4 GB loaded (flat real mode)
 };
 
-class Board {
+class Board final : public ServicePoints {
  public:
   // Virtual-time cost of one service call, as on the real bus.
   static constexpr uint64_t kPortCostNs = 1'000;
@@ -55,11 +57,11 @@ class Board {
   Host* GetHost() const { return host_; }
 
   // --- The processor's view --------------------------------------------
-  uint8_t In8(uint16_t port);
-  void Out8(uint16_t port, uint8_t value);
+  uint8_t In8(uint16_t port) override;
+  void Out8(uint16_t port, uint8_t value) override;
   uint16_t In16(uint16_t port);
   void Out16(uint16_t port, uint16_t value);
-  void Int(uint8_t vector, Regs& regs);     // software interrupt
+  void Int(uint8_t vector, Regs& regs) override;  // software interrupt
   void CallFar(FarPtr entry, Regs& regs);   // far call into driver code
   void Cli() { cpu.interruptFlag = false; }
   void Sti();
@@ -68,7 +70,7 @@ class Board {
   uint64_t Now() const { return sched.Now(); }
   // Waits for the next event (the virtual clock jumps to it; the real one
   // sleeps) and delivers it. Every busy wait calls this.
-  void Idle();
+  void Idle() override;
   // Idle() for a program that knows that what it waits for cannot happen
   // before `wakeNs` (the tick count it waits for, the end of a delay). On
   // the real clock the board sleeps through events that may wait (see
@@ -76,7 +78,7 @@ class Board {
   // and for the host; at the wake every due event runs in order, each with
   // its interrupts, so late ticks come in a burst but all of them come. On
   // the virtual clock it is Idle().
-  void IdleUntil(uint64_t wakeNs);
+  void IdleUntil(uint64_t wakeNs) override;
   // A service point that costs `costNs` of virtual time.
   void Service(uint64_t costNs);
   // A poll of some state (a port, the keyboard buffer, the mouse): when
@@ -84,7 +86,7 @@ class Board {
   // sources in turn (a loop on the keyboard and the mouse), with no Idle()
   // between, the program is waiting, and the board idles until the next
   // event instead of spinning.
-  void NotePoll(uint32_t source, uint32_t value);
+  void NotePoll(uint32_t source, uint32_t value) override;
   // Ends a headless run after this much virtual time (exit code 124).
   void SetLimit(uint64_t ns) { limitNs_ = ns; }
 
@@ -97,7 +99,7 @@ class Board {
   // returns at once. The request stays set; each program tests it in its
   // own waits and decides in one place what a quit means.
   void RequestQuit() { quitRequested_ = true; }
-  bool QuitRequested() const { return quitRequested_; }
+  bool QuitRequested() const override { return quitRequested_; }
   // For a program that asks before it ends (the editor): takes the request
   // back, so the keyboard answers with real keys again; true when there was one.
   bool TakeQuitRequest() { return std::exchange(quitRequested_, false); }
@@ -127,8 +129,8 @@ class Board {
   MouseDriver mouse;
   XmsDriver xms;
   Bios bios;
+  Crt crt;  // before DOS, which reports run-time errors through it
   Dos dos;
-  Crt crt;
 
  private:
   void RunEvents();

@@ -1,4 +1,4 @@
-#include "platform/board/board.h"
+#include "platform/pc/board.h"
 
 #include <algorithm>
 #include <csignal>
@@ -38,9 +38,9 @@ Board::Board(const MachineConfig& machine, ClockKind clock, DosSetup dosSetup, H
       vga(sched, mem, machine.mono),
       mouse(machine.mouse, vga),
       xms(ints, machine.xmsInstalled, machine.xmsVersion, machine.xmsKb),
-      bios(*this),
-      dos(*this, std::move(dosSetup)),
-      crt(*this) {
+      bios({*this, machine_, mem, ints, vga, keyboard, mouse, xms}),
+      crt({*this, mem, sched, bios, host}),
+      dos(machine_, mem, crt, host, std::move(dosSetup)) {
   cpu.cr0 = machine.v86 ? 1 : 0;
   mem.AttachVideo(&vga);
   ports.Map(0x20, 0x21, &pic);
