@@ -110,7 +110,10 @@ void Installer::RunInstallation() {
 }
 
 void Installer::ChangeToTarget(const std::string& dirName) {
-  uint16_t err = board.dos.ChangeDirectory(dirName);
+  // "C:" alone names the current directory of C:, which need not be its
+  // root: a target that is a drive's root changes to "C:\".
+  const bool driveOnly = dirName.size() == 2 && dirName[1] == ':';
+  uint16_t err = board.dos.ChangeDirectory(driveOnly ? dirName + "\\" : dirName);
   if (err == 0 && dirName.size() >= 2 && dirName[1] == ':')
     err = board.dos.SetCurrentDrive(uint8_t(dirName[0] - 'A'));  // C: to G:, from ChooseTarget
   if (err != 0) RunTimeFailure(err, "Wechsel in das Verzeichnis " + dirName + " fehlgeschlagen.");

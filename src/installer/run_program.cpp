@@ -28,6 +28,9 @@ void Installer::UnpackArchive(std::string_view archiveName) {
   // A quit request while the archive ran (Ctrl+C reaches it too) ends the
   // installation as Esc would; the archive stays where it is.
   if (board.QuitRequested()) FailInstall("Abbruch durch Anwender.");
+  // So does an archive that did not unpack everything (damaged, refused,
+  // no room): its own lines said why, and it stays for another try.
+  if (board.dos.ReturnCode() != 0) FailInstall("Die Daten konnten nicht entpackt werden.");
 
   if (uint16_t err = board.dos.Delete(archiveName))
     RunTimeFailure(err, std::string(archiveName) + std::string(" konnte nicht gelöscht werden."_cp));
@@ -42,7 +45,7 @@ void Installer::RunProgram(std::string_view programName, std::string_view parame
 
   // The board's run-time library takes over no interrupt vectors, so there
   // is nothing to swap around the EXEC.
-  int exitCode = 0;  // the archive's own result is not looked at
+  int exitCode = 0;  // read afterwards, as DOS programs do, through ReturnCode
   uint16_t dosError = board.dos.Exec(programName, parameters, exitCode);
   if (dosError != 0) {
     crt.ClrScr();

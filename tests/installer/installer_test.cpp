@@ -239,6 +239,39 @@ TEST(InstallerRun, AnArchiveDosCannotRunEndsWithItsErrorNumber) {
   EXPECT_TRUE(fs::exists(s.c.path() / "KNUFFIX" / "KNUARJ.EXE"));
 }
 
+TEST(InstallerRun, AnArchiveThatEndsInFailureIsReportedAndKept) {
+  // Damaged, refused, no room, and a kill: what the archive says on ending.
+  for (const char* ending : {"exit 2", "exit 3", "exit 1", "kill -TERM $$"}) {
+    Rig s;
+    const std::string archive = kStandInArchive + ending + "\n";
+    s.c.Write("KNUARJ.EXE", archive);
+    bool finishedShown = false;
+    testing::FeedKeys(*s.board, {kEnter, kEnter, kEnter, kEnter, kEnter}, [&](size_t) {
+      if (s.Row(10).find("erfolgreich installiert") != std::string::npos) finishedShown = true;
+    });
+    EXPECT_EQ(knuffix::testing::RunAsProgram(*s.board, [&] { s.installer.Main(); }), 0) << ending;
+    EXPECT_EQ(s.Row(1), "Ein Fehler ist aufgetreten. Bitte führen Sie INSTALL erneut aus !") << ending;
+    EXPECT_EQ(CellAt(*s.board, 1, 1).attribute, 0x4F);
+    EXPECT_EQ(s.Row(2), "Die Daten konnten nicht entpackt werden.") << ending;
+    EXPECT_FALSE(finishedShown) << ending;
+    EXPECT_EQ(s.c.Read("KNUFFIX/KNUARJ.EXE"), archive) << ending << ": kept for another try";
+  }
+}
+
+TEST(InstallerRun, AnEmptyPathInstallsIntoTheRootOfTheDriveNotTheFolderStartedFrom) {
+  Rig s;
+  s.c.Write("QUELLE/KNUARJ.EXE", kStandInArchive);
+  ASSERT_EQ(s.board->dos.ChangeDirectory("C:\\QUELLE"), platform::doserr::kOk);
+  // Welcome, C:, "Nein", an empty line, "Ja", unpack, final.
+  EXPECT_EQ(s.Run({kEnter, kEnter, kDown, kEnter, kEnter, kEnter, kEnter, kEnter}), 0);
+  EXPECT_EQ(s.installer.targetDir, "C:\\");
+  EXPECT_EQ(s.c.Read("README.DOC"), "entpackt\n");
+  EXPECT_FALSE(fs::exists(s.c.path() / "KNUARJ.EXE")) << "the copy is unpacked and deleted";
+  EXPECT_EQ(s.c.Read("QUELLE/KNUARJ.EXE"), kStandInArchive) << "the distribution keeps its archive";
+  EXPECT_FALSE(fs::exists(s.c.path() / "QUELLE" / "README.DOC"));
+  EXPECT_EQ(s.Row(2), "\"knuffix\" [RETURN] tippen, um \"Knuffix\" zu starten,");
+}
+
 TEST(InstallerCursor, ShapeByTheVideoModeAndHiddenOff) {
   for (bool mono : {false, true}) {
     platform::MachineConfig machine;

@@ -407,6 +407,33 @@ TEST_F(DosExecTest, RunsAHostProgramInTheCurrentDirectory) {
   EXPECT_EQ(dir.Read("Games/Knuffix/Out.txt"), "2:-x:ziel\n");
 }
 
+TEST_F(DosExecTest, TheReturnCodeTellsHowTheProgramEndedAndIsReadOnce) {
+  struct Case {
+    const char* script;
+    uint16_t returnCode;  // how it ended in the high byte, the code in the low
+  };
+  const Case cases[] = {
+      {"exit 0", 0x0000},
+      {"exit 3", 0x0003},
+      {"exit 300", 0x002C},                 // the shell keeps 8 bits: 300 & 255
+      {"kill -INT $$; sleep 5", 0x0182},    // Ctrl+C: 128 + 2
+      {"kill -TERM $$; sleep 5", 0x028F},   // any other signal: 128 + 15
+  };
+  for (const Case& c : cases) {
+    WriteProgram("end.sh", std::string("#!/bin/sh\ntrap - INT TERM\n") + c.script + "\n", kRunnable);
+    int code = -1;
+    ASSERT_EQ(dos().Exec("END.SH", "", code), doserr::kOk) << c.script;
+    EXPECT_EQ(dos().ReturnCode(), c.returnCode) << c.script;
+    EXPECT_EQ(dos().ReturnCode(), 0) << c.script << ": read once";
+  }
+  // A program DOS could not start leaves the last return code as it was.
+  WriteProgram("end.sh", "#!/bin/sh\nexit 7\n", kRunnable);
+  int code = -1;
+  ASSERT_EQ(dos().Exec("END.SH", "", code), doserr::kOk);
+  EXPECT_EQ(dos().Exec("MISSING.EXE", "", code), doserr::kFileNotFound);
+  EXPECT_EQ(dos().ReturnCode(), 0x0007);
+}
+
 TEST(DosExecEnvironment, TheDosEnvironmentInUtf8WithTheHostsOwnEntries) {
   const std::vector<std::string> dosEnvironment = {
       "BLASTER=A220 I5 D1 T3", "PATH=C:\\DOS", "path=Z:\\", "Home=C:\\",

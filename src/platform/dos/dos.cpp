@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <utility>
 
 #include "platform/dos/crt.h"
 #include "platform/dos/dos_arena.h"
@@ -70,6 +72,8 @@ struct Dos::Impl {
   // Set by RunError and cleared by Halt, as the run-time library's error
   // address: only a run-time error that is still standing is reported.
   bool runErrorPending = false;
+  // What INT 21h 4Dh answers: how the last program EXEC ran ended.
+  uint16_t returnCode = 0;
 };
 
 Dos::Dos(const MachineConfig& machine, Memory& mem, Crt& crt, Host* host, DosSetup setup)
@@ -279,12 +283,19 @@ uint16_t Dos::Exec(std::string_view program, std::string_view params, int& exitC
   if (n.isDirectory) return doserr::kAccessDenied;
   if (!n.isFile) return doserr::kFileNotFound;
   if (host_) host_->BeforeExec();
+  int signal = 0;
   uint16_t err = SpawnAndWait(n.hostPath, SplitParams(params),
                               ChildEnvironment(impl_->environment, impl_->hostEntries),
-                              impl_->drives.CurrentHostDirectory(), exitCode);
+                              impl_->drives.CurrentHostDirectory(), exitCode, &signal);
   if (host_) host_->AfterExec();
+  if (err == doserr::kOk) {
+    const uint16_t howItEnded = signal == 0 ? 0 : signal == SIGINT ? 1 : 2;
+    impl_->returnCode = uint16_t(howItEnded << 8 | (exitCode & 0xFF));
+  }
   return err;
 }
+
+uint16_t Dos::ReturnCode() { return std::exchange(impl_->returnCode, uint16_t(0)); }
 
 void Dos::Halt(int code) {
   impl_->runErrorPending = false;

@@ -132,6 +132,11 @@ class Dos {
   // it does not exist, 5 when it cannot be run) or 0 with the program's
   // exit code in `exitCode`.
   uint16_t Exec(std::string_view program, std::string_view params, int& exitCode);
+  // How the program EXEC ran last ended (INT 21h function 4Dh): the code it
+  // returned in the low byte (its low 8 bits), in the high byte 0 for a
+  // normal end, 1 for an end by Ctrl+C, 2 for one by any other signal (a
+  // critical error). As with DOS it is there to be read once; then 0.
+  uint16_t ReturnCode();
 
   // The exit-procedure chain: a module saves the current value, installs
   // its own, and its procedure puts the saved one back first.

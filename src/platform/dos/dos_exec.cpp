@@ -69,8 +69,9 @@ std::vector<std::string> SplitParams(std::string_view params) {
 
 uint16_t SpawnAndWait(const std::string& hostPath, const std::vector<std::string>& args,
                       const std::vector<std::string>& environment,
-                      const std::string& workingDirectory, int& exitCode) {
+                      const std::string& workingDirectory, int& exitCode, int* signal) {
   exitCode = 0;
+  if (signal) *signal = 0;
   std::vector<std::string> argvText;
   argvText.push_back(hostPath);
   argvText.insert(argvText.end(), args.begin(), args.end());
@@ -95,8 +96,10 @@ uint16_t SpawnAndWait(const std::string& hostPath, const std::vector<std::string
   }
   if (WIFEXITED(status))
     exitCode = WEXITSTATUS(status);
-  else if (WIFSIGNALED(status))
+  else if (WIFSIGNALED(status)) {
     exitCode = 128 + WTERMSIG(status);
+    if (signal) *signal = WTERMSIG(status);
+  }
   return doserr::kOk;
 }
 

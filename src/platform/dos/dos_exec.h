@@ -25,9 +25,10 @@ std::vector<std::string> ChildEnvironment(const std::vector<std::string>& dosEnv
 // `environment` in `workingDirectory` and waits; its output goes to this
 // process's standard output and error. 0 with the exit code (128 + signal for a
 // program killed by a signal), 5 when it cannot be run, 11 when it is no
-// program, 2 when it or its interpreter is missing.
+// program, 2 when it or its interpreter is missing. `signal`, when given,
+// gets the number of the signal that killed it, or 0.
 uint16_t SpawnAndWait(const std::string& hostPath, const std::vector<std::string>& args,
                       const std::vector<std::string>& environment,
-                      const std::string& workingDirectory, int& exitCode);
+                      const std::string& workingDirectory, int& exitCode, int* signal = nullptr);
 
 }  // namespace knuffix::platform
