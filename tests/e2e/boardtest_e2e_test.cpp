@@ -92,6 +92,15 @@ TEST_F(BoardtestHeadless, ScriptDrivesKeysMouseAndCaptures) {
   for (size_t row = 3; row < 25; ++row) EXPECT_EQ(screen[row], "") << row;
 }
 
+// A click whose press and release fall between two polls is still seen,
+// where it was pressed, though the pointer has moved on since.
+TEST_F(BoardtestHeadless, AClickShorterThanAPollIsSeenWhereItWasPressed) {
+  RunResult run = RunScript("100 key a\n200 move 123 45\n250 press left\n250 move 7 8\n250 release left\n");
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.Lines(), (Lines{kStartLine, "Taste: Zeichen 61h, Scancode 1Eh", "Maus: links bei 123,45",
+                                "Platinentest beendet.", "Aufräumen."}));
+}
+
 TEST_F(BoardtestHeadless, TwoRunsGiveTheSameBytes) {
   RunResult first = RunScript(kFullScript, {"LINGER=500"});
   std::string png = Capture("bars.png"), txt = Capture("final.txt");

@@ -159,6 +159,42 @@ TEST(Game, EscLeavesTheGameForTheMenuWithoutAResultOrAChange) {
   EXPECT_FALSE(TintedRed(menu, 2, 12, 2, 280));
 }
 
+// Clicks whose press and release come in the same millisecond, as a tap
+// on a touchpad sends them: one on START begins a game; one on the field
+// strikes exactly as a click held for part of a frame does (and not as no
+// click); one ends the pause screen (which holds the game a second), one the
+// lost screen.
+TEST(Game, ClicksShorterThanAFrameActOnceOnEveryScreen) {
+  TextFont title(GameTree() / "GRAPHICS" / "font1.fnt");
+  ASSERT_GT(title.height, 0);
+  const int startTop = (200 - 6 * (title.height + 2 + 7)) / 2, startMiddle = startTop + (title.height + 9) / 2;
+  auto script = [&](int blowHeldMs) {
+    std::string s = "100 key esc\n1400 move 160 " + std::to_string(startMiddle) +
+                    "\n1500 press left\n1500 release left\n3000 move 150 140\n";
+    if (blowHeldMs >= 0)
+      s += "3100 press left\n" + std::to_string(3100 + blowHeldMs) + " release left\n";
+    return s + "3400 capture blow\n5000 key space\n5500 capture pause\n6000 press left\n6000 release left\n"
+               "6500 capture resumed\n42000 capture lost\n42200 press left\n42200 release left\n"
+               "43500 capture menu\n44500 key esc\n";
+  };
+  GameFolder quick, held, none;
+  if (!quick.DataPresent()) GTEST_SKIP() << "no generated data";
+  ExpectSavedAndClosed(quick.Play(script(0)));
+  ExpectSavedAndClosed(held.Play(script(20)));
+  ExpectSavedAndClosed(none.Play(script(-1)));
+  DecodedPng blow = quick.Capture("blow"), pause = quick.Capture("pause"), resumed = quick.Capture("resumed"),
+             lost = quick.Capture("lost"), menu = quick.Capture("menu");
+  ASSERT_TRUE(blow.ok && pause.ok && resumed.ok && lost.ok && menu.ok);
+  EXPECT_TRUE(TintedRed(blow, 2, 12, 2, 280));  // the time bar: a game runs
+  EXPECT_TRUE(TintedRed(pause, 160, 199));
+  EXPECT_FALSE(TintedRed(resumed, 160, 199));
+  EXPECT_TRUE(TintedRed(lost, 160, 199));
+  EXPECT_FALSE(TintedRed(menu, 0, 199));
+  for (const char* name : {"cap/blow.png", "cap/audio.wav"})
+    EXPECT_TRUE(ReadFile(quick.dir.path() / name) == ReadFile(held.dir.path() / name)) << name;
+  EXPECT_FALSE(ReadFile(quick.dir.path() / "cap/blow.png") == ReadFile(none.dir.path() / "cap/blow.png"));
+}
+
 // No blow: 900 frames of play and 91 more, at 70 ticks a frame (38.1 s),
 // from about 1.75 s on; then the lost screen with 0 %, which calls for
 // "HOLY SHIT! DAS IST ÜBEL!" against the default 75 %.

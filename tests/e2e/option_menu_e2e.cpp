@@ -50,19 +50,22 @@ using knuffix::testing::CfgBytes;
 const std::string kDefaults = CfgBytes(63, 70, 4, 75);
 
 // A script that skips the intro, waits for the menu, runs `body` (lines
-// 100 ms apart from 2000 ms on) and then clicks BEENDEN.
-std::string Script(const Lines& body) {
+// 100 ms apart from 2000 ms on) and then clicks BEENDEN. With `quickClicks`
+// every release comes in the same millisecond as its press, as a tap on a
+// touchpad sends it.
+std::string Script(const Lines& body, bool quickClicks = false) {
   std::ostringstream s;
   s << "0 key esc\n";
   int t = 2000;
   for (const std::string& line : body) {
+    if (quickClicks && line.rfind("release ", 0) == 0) t -= 100;
     s << t << ' ' << line << '\n';
     t += 100;
   }
   // Time for a game's end and the menu's fade-in first.
   s << t + 400 << " move 160 " << ItemRow(5) << '\n'
     << t + 500 << " press left\n"
-    << t + 600 << " release left\n";
+    << t + (quickClicks ? 500 : 600) << " release left\n";
   return s.str();
 }
 
@@ -100,16 +103,18 @@ struct SliderCase {
   std::string expected;
 };
 
-TEST(OptionMenu, SlidersWriteKnuffixCfgOnALeftClickOnly) {
-  const SliderCase cases[] = {
-      {"speed at the right edge", 1, {"move 319 0", "press left", "release left"}, CfgBytes(63, 36, 4, 75)},
-      {"rats at the left edge", 2, {"move 0 0", "press left", "release left"}, CfgBytes(63, 70, 2, 75)},
-      {"min share at the right edge", 3, {"move 319 0", "press left", "release left"}, CfgBytes(63, 70, 4, 90)},
-      {"volume at x 100", 4, {"move 100 0", "press left", "release left"}, CfgBytes(22, 70, 4, 75)},
-      {"speed closed with the right button", 1, {"move 319 0", "press right", "release right"}, kDefaults},
-      {"volume closed with Esc", 4, {"move 0 0", "key esc"}, kDefaults},
-  };
-  for (const SliderCase& c : cases) {
+const SliderCase kSliderCases[] = {
+  {"speed at the right edge", 1, {"move 319 0", "press left", "release left"}, CfgBytes(63, 36, 4, 75)},
+  {"rats at the left edge", 2, {"move 0 0", "press left", "release left"}, CfgBytes(63, 70, 2, 75)},
+  {"min share at the right edge", 3, {"move 319 0", "press left", "release left"}, CfgBytes(63, 70, 4, 90)},
+  {"volume at x 100", 4, {"move 100 0", "press left", "release left"}, CfgBytes(22, 70, 4, 75)},
+  {"speed closed with the right button", 1, {"move 319 0", "press right", "release right"}, kDefaults},
+  {"volume closed with Esc", 4, {"move 0 0", "key esc"}, kDefaults},
+};
+
+// The menu's own clicks: one that opens the slider, one in it, BEENDEN.
+void PlaySliderCases(bool quickClicks) {
+  for (const SliderCase& c : kSliderCases) {
     GameFolder game;
     Lines body = {"move 160 " + std::to_string(ItemRow(c.item)), "press left", "release left"};
     for (std::string line : c.inSlider) {
@@ -117,11 +122,17 @@ TEST(OptionMenu, SlidersWriteKnuffixCfgOnALeftClickOnly) {
       if (line.rfind("move ", 0) == 0) line = line.substr(0, line.rfind(' ')) + ' ' + std::to_string(ItemRow(c.item));
       body.push_back(line);
     }
-    const RunResult r = Play(game, Script(body));
+    const RunResult r = Play(game, Script(body, quickClicks));
     ExpectOrderlyEnd(r);
     EXPECT_EQ(game.Settings(), c.expected) << c.what;
   }
 }
+
+TEST(OptionMenu, SlidersWriteKnuffixCfgOnALeftClickOnly) { PlaySliderCases(false); }
+
+// A click held shorter than a frame acts once: the click that opens a
+// slider does not also set it, and the one in the slider is not lost.
+TEST(OptionMenu, ClicksShorterThanAFrameActOnce) { PlaySliderCases(true); }
 
 // Opened at the default 70 ticks the knob stands at v = 1 (x = 11.6 + 15,
 // rounded); applied there, it writes 70 again.

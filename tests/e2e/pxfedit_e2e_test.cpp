@@ -243,6 +243,24 @@ TEST_F(PxfeditE2e, HomeTogglesTheGrid) {
   EXPECT_EQ(Dac(Capture("on-again"), 6, 26), white);
 }
 
+// Clicks whose press and release come in the same millisecond: a swatch
+// and a cell paint the cell; the grid button switches once per click.
+TEST_F(PxfeditE2e, ClicksShorterThanAFrameActOnce) {
+  auto quick = [](int ms, const std::string& where) {
+    const std::string t = std::to_string(ms);
+    return t + " move " + where + "\n" + t + " press left\n" + t + " release left\n";
+  };
+  const RunResult r = Run(quick(100, Swatch(40)) + quick(200, Cell(4, 3)) + "300 move 300 100\n350 capture painted\n" +
+                          quick(400, "50 156") + "450 move 300 100\n500 capture off\n" + quick(600, "50 156") +
+                          "650 move 300 100\n700 capture on\n800 key esc\n900 key j\n");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const uint32_t white = Entry(vgaPalette, 31);
+  EXPECT_EQ(Dac(Capture("painted"), 5 * 4 + 3, 5 * 3 + 23), Entry(vgaPalette, 40));
+  EXPECT_EQ(Dac(Capture("off"), 6, 26), 0u);
+  EXPECT_TRUE(ShowsText(Capture("off"), 35, 156, "Gitter aus", 0));
+  EXPECT_EQ(Dac(Capture("on"), 6, 26), white);
+}
+
 TEST_F(PxfeditE2e, BothButtonsOnTheUpArrowScrollElevenRowsAPass) {
   // 55 x 200 pixels, row r in colour r, with a palette that tells all 200 apart.
   pxf::Image img{55, 200, {}, pxf::Palette{}};

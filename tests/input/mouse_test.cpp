@@ -46,6 +46,7 @@ TEST(Mouse, ButtonMasksAndPosition) {
   board->mouse.HostButton(1, false);
   board->mouse.HostButton(0, true);
   EXPECT_TRUE(mouse.MouseButtonDown(3));
+  board->Idle();  // the calls before a wait are one poll, which saw the right button
   mouse.SetMousePosition(100, 50);
   uint16_t buttons = 0, x = 0, y = 0;
   mouse.GetMouseState(buttons, x, y);

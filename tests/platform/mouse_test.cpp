@@ -1,5 +1,10 @@
-// The INT 33h mouse driver: reset range per mode, position, clamping.
+// The INT 33h mouse driver: reset range per mode, position, clamping, and
+// presses latched until a poll has seen them.
 #include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "support/test_board.h"
 
@@ -94,9 +99,53 @@ TEST(Mouse, ButtonsAreReportedAndSurviveAReset) {
   EXPECT_EQ(Mouse(*board, 3).bx, 3);
   board->mouse.HostButton(1, false);
   board->mouse.HostButton(7, true);  // no such button
+  board->Idle();  // the calls before a wait are one poll, which saw the right button down
   EXPECT_EQ(Mouse(*board, 3).bx, 1);
   EXPECT_EQ(board->mouse.Calls(3), 3u);
   EXPECT_EQ(board->mouse.Calls(0), 1u);
+}
+
+// A press is latched until the program has polled and waited once, however
+// short it was; the calls of one poll (before the program waits) agree.
+TEST(Mouse, APressIsReportedByThePollAfterItEvenWhenAlreadyReleased) {
+  struct Step {
+    const char* what;  // "p0"/"r0": press/release button 0, "m": move to 50,60, "w": the program waits
+    uint16_t buttons;  // then the next two polls report these buttons
+    uint16_t x, y;     // at this position
+  };
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+  };
+  const Case cases[] = {
+      {"a click between two polls", {{"p0 m r0", 1, 10, 20}, {"w", 0, 50, 60}}},
+      {"two clicks before a poll count once", {{"p0 r0 m p0 r0", 1, 10, 20}, {"w", 0, 50, 60}}},
+      {"each button apart", {{"p1 r1 p0", 3, 10, 20}, {"m w", 1, 50, 60}, {"r0 w", 0, 50, 60}}},
+      {"a long press as it is", {{"p0 m", 1, 50, 60}, {"w", 1, 50, 60}, {"r0", 0, 50, 60}}},
+      {"a press after the poll waits for the next", {{"", 0, 10, 20}, {"p0 r0 w", 1, 10, 20}, {"w", 0, 10, 20}}},
+  };
+  for (const Case& c : cases) {
+    auto board = MakeBoard();
+    MouseDriver& m = board->mouse;
+    Mouse(*board, 0);
+    m.HostMoveTo(10, 20);
+    Mouse(*board, 3);
+    board->Idle();
+    for (const Step& step : c.steps) {
+      std::istringstream words(step.what);
+      for (std::string word; words >> word;) {
+        if (word[0] == 'p' || word[0] == 'r') m.HostButton(word[1] - '0', word[0] == 'p');
+        if (word == "m") m.HostMoveTo(50, 60);
+        if (word == "w") board->Idle();
+      }
+      for (int poll = 0; poll < 2; ++poll) {
+        Regs r = Mouse(*board, 3);
+        EXPECT_EQ(r.bx, step.buttons) << c.name << ", after " << step.what << ", call " << poll;
+        EXPECT_EQ(r.cx, step.x) << c.name << ", after " << step.what;
+        EXPECT_EQ(r.dx, step.y) << c.name << ", after " << step.what;
+      }
+    }
+  }
 }
 
 TEST(Mouse, WaitingForAClickIdlesUntilItComes) {

@@ -51,7 +51,11 @@ class OptionMenuTest : public ::testing::Test {
   }
   int RowOf(int item) const { return (menu.items[size_t(item)].top + menu.items[size_t(item)].bottom) / 2; }
   void Move(int x, int y) { board->mouse.HostMoveTo(x, y); }
-  void Frame() { menu.RunMenuFrame(); }
+  // One frame, ended by the wait for the next one, as the menu's loop does.
+  void Frame() {
+    menu.RunMenuFrame();
+    board->mouse.OnProgramWait();
+  }
   // A press and a release of a button, each seen by one frame.
   void Click(int button = 0) {
     board->mouse.HostButton(button, true);

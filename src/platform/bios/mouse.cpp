@@ -19,9 +19,7 @@ void MouseDriver::HandleInt33(Regs& regs) {
       regs.bx = 2;
       break;
     case 0x03:
-      regs.bx = buttons_;
-      regs.cx = uint16_t(x_);
-      regs.dx = uint16_t(y_);
+      ReadState(regs);
       break;
     case 0x04:
       x_ = int16_t(regs.cx);
@@ -43,6 +41,18 @@ void MouseDriver::HandleInt33(Regs& regs) {
     default:
       break;
   }
+}
+
+void MouseDriver::ReadState(Regs& regs) {
+  if (latched_ && !shown_) shownX_ = latchedX_, shownY_ = latchedY_;
+  shown_ = uint16_t(shown_ | latched_);
+  latched_ = 0;
+  // A button down only through its latch was pressed and released since
+  // the last poll: the program gets the click where it happened.
+  const bool releasedClick = (shown_ & ~buttons_) != 0;
+  regs.bx = uint16_t(buttons_ | shown_);
+  regs.cx = uint16_t(releasedClick ? shownX_ : x_);
+  regs.dx = uint16_t(releasedClick ? shownY_ : y_);
 }
 
 void MouseDriver::SetModeRange() {
@@ -83,6 +93,11 @@ void MouseDriver::HostMoveTo(int x, int y) {
 void MouseDriver::HostButton(int button, bool down) {
   if (button < 0 || button > 2) return;
   uint16_t bit = uint16_t(1u << button);
+  if (down && !(buttons_ & bit)) {
+    // A second press before a poll counts once.
+    if (!latched_) latchedX_ = x_, latchedY_ = y_;
+    latched_ = uint16_t(latched_ | bit);
+  }
   buttons_ = down ? uint16_t(buttons_ | bit) : uint16_t(buttons_ & ~bit);
 }
 

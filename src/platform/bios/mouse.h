@@ -4,6 +4,14 @@
 // 0-639, 0-199 in the text modes); a mode switch sets that range as well,
 // as a driver that watches the video BIOS does, so a program that reset
 // the mouse in text mode still gets screen pixels in mode 13h.
+//
+// Programs poll the buttons once a frame (function 3, often several calls
+// in a row), so a click shorter than a frame would fall between two polls.
+// The driver latches each press: the polls up to the program's next wait
+// report the button down, at the press's position when it is already up
+// again, and the polls after that report it as it is. The calls a program
+// makes before it waits count as one poll: a frame that asks for the
+// position and then for each button sees the click in every call.
 #pragma once
 #include <cstdint>
 
@@ -26,6 +34,9 @@ class MouseDriver {
   // range) and buttons (0 left, 1 right, 2 middle).
   void HostMoveTo(int x, int y);
   void HostButton(int button, bool down);
+  // The program waits (the board idles): the polls it made since were one
+  // poll, and the presses they reported are no longer latched.
+  void OnProgramWait() { shown_ = 0; }
 
   int X() const { return x_; }
   int Y() const { return y_; }
@@ -41,12 +52,17 @@ class MouseDriver {
   void Reset();
   void SetModeRange();
   void Clamp();
+  void ReadState(Regs& regs);
 
   bool installed_;
   const Vga& vga_;
   int x_ = 0, y_ = 0;
   int minX_ = 0, maxX_ = 639, minY_ = 0, maxY_ = 199;
-  uint16_t buttons_ = 0;
+  uint16_t buttons_ = 0;          // held now
+  // Presses since the last poll, and those the current poll reports, each
+  // with where the first of them happened.
+  uint16_t latched_ = 0, shown_ = 0;
+  int latchedX_ = 0, latchedY_ = 0, shownX_ = 0, shownY_ = 0;
   uint32_t calls_[16] = {};
 };
 

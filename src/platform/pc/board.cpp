@@ -208,6 +208,7 @@ void Board::IdleUntil(uint64_t wakeNs) {
 
 void Board::BeginWait() {
   pollRepeats_ = 0;
+  mouse.OnProgramWait();
   CheckLimits();
   if (host_) host_->Pump();
 }
