@@ -55,18 +55,23 @@ Wave LowPassed(const Wave& w) {
   return out;
 }
 
-// F0 of each loud, voiced 40 ms frame (70 to 600 Hz) by the cumulative
+// F0 of each loud, voiced 40 ms frame (70 to 650 Hz) by the cumulative
 // mean normalised difference: the first lag whose dip falls below 0.15,
-// which finds the period rather than its double or half.
-std::vector<double> Pitches(const Wave& original) {
+// which finds the period rather than its double or half. Each value comes
+// with the time of its frame's start.
+struct Sample {
+  double time, value;
+};
+std::vector<Sample> PitchTrack(const Wave& original) {
   const Wave w = LowPassed(original);
-  std::vector<double> loud = Loudness(w);
+  // Loud frames by the sound as heard: the low-pass would hide a high voice.
+  std::vector<double> loud = Loudness(original);
   double top = *std::max_element(loud.begin(), loud.end());
-  const size_t minLag = size_t(kRate / 600), maxLag = size_t(kRate / 70);
+  const size_t minLag = size_t(kRate / 650), maxLag = size_t(kRate / 70);
   const size_t window = kFrame - maxLag;
-  std::vector<double> out;
+  std::vector<Sample> out;
   for (size_t at = 0; at + kFrame < w.size(); at += kHop) {
-    if (Rms(w, at, kFrame) < 0.3 * top) continue;
+    if (Rms(original, at, kFrame) < 0.2 * top) continue;
     std::vector<double> d(maxLag + 2, 1.0);
     double running = 0;
     for (size_t lag = 1; lag <= maxLag + 1; ++lag) {
@@ -78,12 +83,61 @@ std::vector<double> Pitches(const Wave& original) {
     for (size_t lag = minLag; lag <= maxLag; ++lag) {
       if (d[lag] >= 0.15) continue;
       while (lag < maxLag && d[lag + 1] < d[lag]) ++lag;
-      out.push_back(kRate / double(lag));
+      out.push_back({double(at) / kRate, kRate / double(lag)});
       break;
     }
   }
   return out;
 }
+
+std::vector<double> Pitches(const Wave& w) {
+  std::vector<double> out;
+  for (const Sample& s : PitchTrack(w)) out.push_back(s.value);
+  return out;
+}
+
+// The formants, followed by the centre of gravity of the spectrum in each
+// of the given 40 ms frames, in two bands: 150 to 1000 Hz where the first
+// formant moves (low on /i/ and /u/, high on /a/), 1000 to 3500 Hz where the
+// second does (high on /i/ and /e/, low on /u/ and /o/).
+struct Formants {
+  std::vector<Sample> low, high;
+};
+Formants FormantTracks(const Wave& w, const std::vector<Sample>& frames) {
+  Formants out;
+  for (const Sample& f : frames) {
+    const size_t at = size_t(f.time * kRate + 0.5);
+    double weighted[2] = {0, 0}, total[2] = {0, 0};
+    for (double hz = 150; hz <= 3500; hz += 25) {
+      double re = 0, im = 0;
+      for (size_t i = 0; i < kFrame && at + i < w.size(); ++i) {
+        const double hann = 0.5 - 0.5 * std::cos(2 * 3.14159265358979 * double(i) / double(kFrame));
+        const double phase = 2 * 3.14159265358979 * hz * double(i) / kRate;
+        re += hann * w[at + i] * std::cos(phase), im += hann * w[at + i] * std::sin(phase);
+      }
+      const int band = hz < 1000 ? 0 : 1;
+      weighted[band] += hz * (re * re + im * im), total[band] += re * re + im * im;
+    }
+    out.low.push_back({f.time, total[0] > 0 ? weighted[0] / total[0] : 150});
+    out.high.push_back({f.time, total[1] > 0 ? weighted[1] / total[1] : 1000});
+  }
+  return out;
+}
+
+// A track read at a share u (0 to 1) of the way from its first sample to its
+// last, linear between samples.
+double At(const std::vector<Sample>& track, double u) {
+  const double t = track.front().time + u * (track.back().time - track.front().time);
+  for (size_t i = 1; i < track.size(); ++i)
+    if (t <= track[i].time) {
+      const Sample& a = track[i - 1];
+      const Sample& b = track[i];
+      return b.time > a.time ? a.value + (b.value - a.value) * (t - a.time) / (b.time - a.time) : b.value;
+    }
+  return track.back().value;
+}
+
+double Semitones(double a, double b) { return 12.0 * std::log2(a / b); }
 
 double Median(std::vector<double> v) {
   if (v.empty()) return 0;
@@ -132,31 +186,65 @@ class SoundCharacterTest : public ::testing::Test {
 };
 std::map<std::string, Wave>* SoundCharacterTest::effects = nullptr;
 
-TEST_F(SoundCharacterTest, CriesAreVoicedRiseAndFallAndDifferFromEachOther) {
+// Twelve voices, not one voice twelve times: each cry is voiced and of a
+// cry's length; among them a yelp that rises, a groan that falls, a squeal
+// whose pitch breaks upward and a stutter of two cries; and no two move
+// alike in their pitch and their formants over the course of the cry.
+TEST_F(SoundCharacterTest, TheCriesAreTwelveDifferentVoices) {
   struct Cry {
-    double seconds, pitch;
+    std::vector<Sample> pitch;
+    Formants formants;
   };
   std::vector<Cry> cries;
+  bool yelp = false, groan = false, squeal = false, stutter = false;
   for (int i = 1; i <= 12; ++i) {
     SCOPED_TRACE("aua" + std::to_string(i));
     const Wave& w = Get("aua" + std::to_string(i));
-    std::vector<double> f0 = Pitches(w);
-    ASSERT_GE(f0.size(), 10u) << "mostly voiced";
-    double highest = *std::max_element(f0.begin(), f0.end());
-    EXPECT_GE(*std::min_element(f0.begin(), f0.end()), 130);
-    EXPECT_LE(highest, 470);
-    EXPECT_LT(f0.back(), 0.9 * highest) << "falls at the end";
-    EXPECT_GT(highest, 1.1 * f0.front()) << "rises in pain";
-    double s = Seconds(w);
-    EXPECT_GE(s, 0.3);
-    EXPECT_LE(s, 0.65);
-    cries.push_back({s, Median(f0)});
+    const std::vector<Sample> f0 = PitchTrack(w);
+    const double s = Seconds(w);
+    EXPECT_GE(s, 0.2);
+    EXPECT_LE(s, 0.8);
+    ASSERT_GE(double(f0.size()), 0.5 * (s - 0.04) / 0.01) << "mostly voiced";
+    // A cry's pitch, but for a stray frame: F0 from 120 to 600 Hz.
+    const auto outside =
+        std::count_if(f0.begin(), f0.end(), [](const Sample& p) { return p.value < 110 || p.value > 640; });
+    EXPECT_LE(double(outside), 0.05 * double(f0.size()));
+    const double first = f0.front().value, last = f0.back().value;
+    yelp = yelp || last > 1.25 * first;
+    bool falling = true;
+    for (size_t k = 8; k < f0.size(); ++k) falling = falling && f0[k].value <= f0[k - 8].value * 1.03;
+    groan = groan || (falling && last < 0.8 * first);
+    for (size_t k = 1; k < f0.size(); ++k)
+      squeal = squeal || (f0[k].value > 1.3 * f0[k - 1].value && f0[k].time - f0[k - 1].time < 0.035);
+    stutter = stutter || Bursts(w) == 2;
+    cries.push_back({f0, FormantTracks(w, f0)});
   }
+  EXPECT_TRUE(yelp) << "a cry whose pitch ends a quarter above its start";
+  EXPECT_TRUE(groan) << "a cry whose pitch falls all the way";
+  EXPECT_TRUE(squeal) << "a cry whose pitch jumps up by 30 % within 30 ms";
+  EXPECT_TRUE(stutter) << "a stutter of two short cries";
+  // Distance of two cries: how differently their pitch and their two
+  // formant bands move over the course of each cry, in semitones (root mean
+  // square of the tracks' differences, each taken against its mean, so a
+  // cry that only lifts another's curves counts as the same cry).
+  constexpr double kLeastDistance = 3.0;
+  constexpr int kSteps = 24;
+  auto shapeDistance = [&](const std::vector<Sample>& x, const std::vector<Sample>& y) {
+    std::vector<double> d;
+    double mean = 0;
+    for (int k = 0; k <= kSteps; ++k)
+      mean += d.emplace_back(Semitones(At(x, double(k) / kSteps), At(y, double(k) / kSteps)));
+    mean /= double(d.size());
+    double sum = 0;
+    for (double v : d) sum += (v - mean) * (v - mean);
+    return sum / double(d.size());
+  };
   for (size_t a = 0; a < cries.size(); ++a)
     for (size_t b = a + 1; b < cries.size(); ++b) {
-      bool otherLength = std::abs(std::log(cries[a].seconds / cries[b].seconds)) >= 0.08;
-      bool otherPitch = std::abs(std::log(cries[a].pitch / cries[b].pitch)) >= 0.06;
-      EXPECT_TRUE(otherLength || otherPitch) << "aua" << a + 1 << " and aua" << b + 1 << " sound alike";
+      const double pitch = shapeDistance(cries[a].pitch, cries[b].pitch);
+      const double low = shapeDistance(cries[a].formants.low, cries[b].formants.low);
+      const double high = shapeDistance(cries[a].formants.high, cries[b].formants.high);
+      EXPECT_GE(std::sqrt(pitch + low + high), kLeastDistance) << "aua" << a + 1 << " and aua" << b + 1 << " sound alike";
     }
 }
 

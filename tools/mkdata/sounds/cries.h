@@ -1,5 +1,5 @@
-// The rats' twelve pain cries, "aua": a glide /a/ → /u/ → /a/ whose pitch
-// rises in pain and falls at the end, each cry with its own voice.
+// The rats' twelve pain cries, "aua" and its kin: twelve voices, each with
+// its own vowel path, pitch contour, size, breath and length.
 #pragma once
 #include "sounds/signal.h"
 

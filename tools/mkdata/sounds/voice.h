@@ -19,6 +19,8 @@ struct Vowel {
 inline constexpr Vowel kVowelA{730, 1090, 2440};
 inline constexpr Vowel kVowelU{300, 870, 2240};
 inline constexpr Vowel kVowelO{570, 840, 2410};
+inline constexpr Vowel kVowelI{270, 2290, 3010};
+inline constexpr Vowel kVowelE{530, 1840, 2480};  // the open e of "Bett"
 
 struct VowelPoint {
   double time;  // seconds
