@@ -152,8 +152,29 @@ TEST_F(BoardtestHeadless, TheLimitEndsTheRunWith124AfterTheExitChain) {
   EXPECT_EQ(run.Lines(), (Lines{kStartLine, "Aufräumen."}));
 }
 
+TEST_F(BoardtestHeadless, ADamagedScriptPlaysWhatItCanAndNamesTheLinesItSkipped) {
+  // An unknown event, a cut-off line, bytes of no text, a time with too many
+  // decimals; the key, the click and the capture around them still come.
+  RunResult run = RunScript(
+      "# damaged\n100 key a\n120 jump 3\n130 move 12\n\x01\xFF\xFE\n140.1234567 quit\n"
+      "150 capture bars\n200 move 123 45\n250 press left\n300 release left\n",
+      {"LINGER=500"});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.Lines(), (Lines{kStartLine, "Taste: Zeichen 61h, Scancode 1Eh", "Maus: links bei 123,45",
+                                "Platinentest beendet.", "Aufräumen."}));
+  EXPECT_TRUE(std::filesystem::exists(dir.path() / "cap" / "bars.png"));
+  const std::string script = (dir.path() / "script.txt").string();
+  const Lines err = RunResult{0, run.err, ""}.Lines();
+  ASSERT_EQ(err.size(), 4u) << run.err;
+  const char* expected[] = {":3: unknown event 'jump'; line skipped", ":4: move needs", ":5: time",
+                            ":6: time '140.1234567'"};
+  for (size_t i = 0; i < err.size(); ++i) {
+    EXPECT_EQ(err[i].rfind("boardtest: " + script + expected[i], 0), 0u) << err[i];
+    EXPECT_NE(err[i].find("line skipped"), std::string::npos) << err[i];
+  }
+}
+
 TEST_F(BoardtestHeadless, BadSettingsStopBeforeTheProgramStarts) {
-  std::string script = dir.Write("bad.txt", "# fine\n10 key a\n20 jump 3\n").string();
   std::string captureScript = dir.Write("cap.txt", "10 capture x\n").string();
   struct Case {
     std::map<std::string, std::string> env;
@@ -167,7 +188,6 @@ TEST_F(BoardtestHeadless, BadSettingsStopBeforeTheProgramStarts) {
       {{{"HOME", ""}}, "boardtest: KNUFFIX_DRIVES: HOME is empty"},
       {{{"KNUFFIX_LIMIT", "-3"}}, "boardtest: KNUFFIX_LIMIT: "},
       {{{"KNUFFIX_INPUT", (dir.path() / "missing.txt").string()}}, "missing.txt'"},
-      {{{"KNUFFIX_INPUT", script}}, "boardtest: " + script + ":3: unknown event 'jump'"},
       {{{"KNUFFIX_INPUT", captureScript}, {"KNUFFIX_CAPTURE", ""}}, "needs KNUFFIX_CAPTURE"},
   };
   for (const Case& c : cases) {

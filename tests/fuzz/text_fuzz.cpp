@@ -42,36 +42,34 @@ TEST(TextFuzz, HeadlessScripts) {
   for (int i = 0; i < 3000; ++i) {
     const std::string text = m.MutateText(seed, tokens);
     Script script;
-    size_t errorLine = 0;
-    std::string error;
-    const bool ok = ParseScript(text, script, errorLine, error);
-    // The same text line by line: the first bad line is the one reported.
+    ParseScript(text, script);
+    // The same text line by line: every bad line is the one skipped, every
+    // good one plays.
     std::string_view rest = text;
     if (rest.substr(0, 3) == "\xEF\xBB\xBF") rest.remove_prefix(3);
-    size_t line = 0, firstBad = 0, events = 0;
-    while (!rest.empty() && firstBad == 0) {
+    size_t line = 0, events = 0;
+    std::vector<size_t> bad;
+    while (!rest.empty()) {
       ++line;
       const size_t end = rest.find('\n');
       ScriptLine one;
       std::string why;
       if (!ParseScriptLine(rest.substr(0, end), one, why)) {
-        firstBad = line;
+        bad.push_back(line);
         ASSERT_FALSE(why.empty());
       }
       events += one.hasEvent;
       rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
     }
-    ASSERT_EQ(ok, firstBad == 0) << text;
-    if (!ok) {
-      ASSERT_EQ(errorLine, firstBad);
-      ASSERT_FALSE(error.empty());
-      ASSERT_EQ(error.find('\n'), std::string::npos) << "a reason is one line";
-      continue;
+    ASSERT_EQ(script.skipped.size(), bad.size()) << text;
+    for (size_t i = 0; i < bad.size(); ++i) {
+      ASSERT_EQ(script.skipped[i].number, bad[i]);
+      ASSERT_EQ(script.skipped[i].reason.find('\n'), std::string::npos) << "a reason is one line";
     }
-    ++parsed;
+    if (bad.empty()) ++parsed;
     ASSERT_EQ(script.events.size(), events);
     for (const ScriptEvent& e : script.events) {
-      ASSERT_LE(e.ms, 1'000'000'000'000ull);
+      ASSERT_LE(e.ns, 1'000'000'000'000'000'000ull);
       if (e.action == ScriptAction::Move) {
         ASSERT_TRUE(e.x >= -32768 && e.x <= 32767 && e.y >= -32768 && e.y <= 32767);
       }

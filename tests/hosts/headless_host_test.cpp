@@ -13,9 +13,9 @@ namespace {
 
 Script Parse(const std::string& text) {
   Script script;
-  size_t line = 0;
-  std::string error;
-  EXPECT_TRUE(ParseScript(text, script, line, error)) << line << ": " << error;
+  ParseScript(text, script);
+  EXPECT_TRUE(script.skipped.empty()) << script.skipped.front().number << ": "
+                                      << script.skipped.front().reason;
   return script;
 }
 

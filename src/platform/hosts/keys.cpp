@@ -39,7 +39,8 @@ constexpr NamedKey kNamedKeys[] = {
     {"down", {scan::kDown, 0}},      {"left", {scan::kLeft, 0}},
     {"right", {scan::kRight, 0}},    {"home", {scan::kHome, 0}},
     {"end", {scan::kEnd, 0}},        {"pgup", {scan::kPgUp, 0}},
-    {"pgdn", {scan::kPgDn, 0}},
+    {"pgdn", {scan::kPgDn, 0}},      {"insert", {scan::kInsert, 0}},
+    {"delete", {scan::kDelete, 0}},
 };
 
 }  // namespace
@@ -74,6 +75,14 @@ std::optional<BiosKey> KeyForName(std::string_view name) {
     if (digits.size() == 1 && digits[0] >= '1' && digits[0] <= '9')
       return BiosKey{uint8_t(scan::kF1 + (digits[0] - '1')), 0};
   }
+  return std::nullopt;
+}
+
+std::optional<std::string> NameOfKey(BiosKey key) {
+  for (const NamedKey& k : kNamedKeys)
+    if (k.key == key) return std::string(k.name);
+  if (key.character == 0 && key.scan >= scan::kF1 && key.scan < scan::kF1 + 10)
+    return "f" + std::to_string(key.scan - scan::kF1 + 1);
   return std::nullopt;
 }
 

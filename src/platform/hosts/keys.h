@@ -39,7 +39,9 @@ constexpr uint8_t kDelete = 0x53;
 BiosKey KeyForCharacter(uint8_t character);
 
 // A named key: esc enter space backspace tab up down left right home end
-// pgup pgdn f1..f10 (any case). Extended keys have character 0.
+// pgup pgdn insert delete f1..f10 (any case). Extended keys have character 0.
 std::optional<BiosKey> KeyForName(std::string_view name);
+// The name KeyForName knows `key` by (in lower case), if it has one.
+std::optional<std::string> NameOfKey(BiosKey key);
 
 }  // namespace knuffix::platform::hosts

@@ -56,6 +56,19 @@ bool Fail(const std::string& program, const std::string& what) {
   return false;
 }
 
+// A damaged script still plays what it can; stderr names the lines left
+// out, the first few with their reasons.
+void ReportSkippedLines(const std::string& program, const std::string& path,
+                        const std::vector<hosts::SkippedLine>& skipped) {
+  constexpr size_t kNamed = 10;
+  for (size_t i = 0; i < skipped.size() && i < kNamed; ++i)
+    std::fprintf(stderr, "%s: %s:%zu: %s; line skipped\n", program.c_str(), path.c_str(),
+                 skipped[i].number, skipped[i].reason.c_str());
+  if (skipped.size() > kNamed)
+    std::fprintf(stderr, "%s: %s: %zu lines skipped in all\n", program.c_str(), path.c_str(),
+                 skipped.size());
+}
+
 bool ReadScript(const std::string& program, const std::string& path, hosts::Script& script) {
   std::ifstream in(path, std::ios::binary);
   std::error_code ec;
@@ -63,10 +76,8 @@ bool ReadScript(const std::string& program, const std::string& path, hosts::Scri
     return Fail(program, "KNUFFIX_INPUT: cannot read script '" + path + "'");
   std::stringstream text;
   text << in.rdbuf();
-  size_t line = 0;
-  std::string error;
-  if (!hosts::ParseScript(text.str(), script, line, error))
-    return Fail(program, path + ":" + std::to_string(line) + ": " + error);
+  hosts::ParseScript(text.str(), script);
+  ReportSkippedLines(program, path, script.skipped);
   return true;
 }
 

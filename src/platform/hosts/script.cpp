@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <charconv>
+#include <cstdio>
 
 #include "platform/dos/cp437.h"
 
@@ -72,7 +73,35 @@ bool ParseInt(std::string_view word, long long min, long long max, long long& ou
   return ec == std::errc() && p == word.data() + word.size() && out >= min && out <= max;
 }
 
-std::string Quote(std::string_view word) { return "'" + std::string(word) + "'"; }
+// Milliseconds, whole or with one to six decimals, to nanoseconds.
+bool ParseTime(std::string_view word, uint64_t& ns) {
+  std::string_view whole = word.substr(0, word.find('.'));
+  long long ms = 0;
+  if (!ParseInt(whole, 0, (long long)kMaxMs, ms)) return false;
+  ns = uint64_t(ms) * 1'000'000;
+  if (whole.size() == word.size()) return true;
+  std::string_view decimals = word.substr(whole.size() + 1);
+  if (decimals.empty() || decimals.size() > 6) return false;
+  uint64_t fraction = 0;
+  for (char c : decimals) {
+    if (c < '0' || c > '9') return false;
+    fraction = fraction * 10 + uint64_t(c - '0');
+  }
+  for (size_t i = decimals.size(); i < 6; ++i) fraction *= 10;
+  ns += fraction;
+  return ns <= kMaxMs * 1'000'000;
+}
+
+// A word of the script in a message: control bytes shown as '?', a long
+// one cut short, so a reason stays one readable line.
+std::string Quote(std::string_view word) {
+  constexpr size_t kLongest = 40;
+  std::string shown;
+  for (char c : word.substr(0, kLongest))
+    shown += (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) ? '?' : c;
+  if (word.size() > kLongest) shown += "...";
+  return "'" + shown + "'";
+}
 
 bool ParseButton(std::string_view word, int& button, std::string& error) {
   if (word == "left") {
@@ -101,12 +130,15 @@ bool ParseKey(std::string_view word, BiosKey& key, std::string& error) {
     key = KeyForCharacter(*c);
     return true;
   }
-  if (word.size() >= 3 && word.size() <= 4 && word[0] == '0' && (word[1] == 'x' || word[1] == 'X')) {
+  // 0xNN: a character, on its own key; 0xSSCC: a scan code and a character.
+  if (word.size() >= 3 && word.size() != 5 && word.size() <= 6 && word[0] == '0' &&
+      (word[1] == 'x' || word[1] == 'X')) {
     unsigned value = 0;
     auto digits = word.substr(2);
     auto [p, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value, 16);
     if (ec == std::errc() && p == digits.data() + digits.size()) {
-      key = KeyForCharacter(uint8_t(value));
+      key = digits.size() == 4 ? BiosKey{uint8_t(value >> 8), uint8_t(value)}
+                               : KeyForCharacter(uint8_t(value));
       return true;
     }
   }
@@ -196,12 +228,10 @@ bool ParseScriptLine(std::string_view line, ScriptLine& out, std::string& error)
   if (cur.AtEnd() || cur.Peek() == '#') return true;
 
   std::string_view msWord = cur.Word();
-  long long ms = 0;
-  if (!ParseInt(msWord, 0, (long long)kMaxMs, ms)) {
+  if (!ParseTime(msWord, out.event.ns)) {
     error = "time " + Quote(msWord) + " is not a number of milliseconds";
     return false;
   }
-  out.event.ms = uint64_t(ms);
   std::string_view name = cur.Word();
   if (name.empty()) {
     error = "missing event after the time";
@@ -216,8 +246,9 @@ bool ParseScriptLine(std::string_view line, ScriptLine& out, std::string& error)
   return true;
 }
 
-bool ParseScript(std::string_view text, Script& out, size_t& errorLine, std::string& error) {
+void ParseScript(std::string_view text, Script& out) {
   out.events.clear();
+  out.skipped.clear();
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);  // a byte-order mark
   size_t number = 0;
   while (!text.empty()) {
@@ -226,13 +257,40 @@ bool ParseScript(std::string_view text, Script& out, size_t& errorLine, std::str
     std::string_view line = text.substr(0, end);
     text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
     ScriptLine parsed;
+    std::string error;
     if (!ParseScriptLine(line, parsed, error)) {
-      errorLine = number;
-      return false;
+      out.skipped.push_back({number, std::move(error)});
+    } else if (parsed.hasEvent) {
+      out.events.push_back(std::move(parsed.event));
     }
-    if (parsed.hasEvent) out.events.push_back(std::move(parsed.event));
   }
-  return true;
+}
+
+std::string ScriptKeyWord(BiosKey key) {
+  if (auto name = NameOfKey(key)) return *name;
+  const uint8_t c = key.character;
+  if (KeyForCharacter(c) == key && c != 0) {
+    if (c > ' ' && c != 0x7F) return Utf8Encode(kCp437ToUnicode[c]);
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "0x%02X", unsigned(c));
+    return hex;
+  }
+  char hex[8];
+  std::snprintf(hex, sizeof hex, "0x%02X%02X", unsigned(key.scan), unsigned(c));
+  return hex;
+}
+
+std::string ScriptTime(uint64_t ns) {
+  std::string text = std::to_string(ns / 1'000'000);
+  if (uint64_t fraction = ns % 1'000'000; fraction != 0) {
+    char decimals[8];
+    std::snprintf(decimals, sizeof decimals, "%06u", unsigned(fraction));
+    std::string_view d(decimals);
+    while (d.back() == '0') d.remove_suffix(1);
+    text += '.';
+    text += d;
+  }
+  return text;
 }
 
 }  // namespace knuffix::platform::hosts

@@ -1,5 +1,6 @@
 // The input script of a headless run: one event a line, `<ms> <event>
-// [args]`, ms being virtual milliseconds since the board was switched on.
+// [args]`, ms being milliseconds on the board's clock since it was switched
+// on, whole or with up to six decimals (a recording notes the nanosecond).
 // Lines whose first word starts with `#` are comments, and so is whatever
 // follows a complete event after a `#`.
 #pragma once
@@ -15,7 +16,7 @@ namespace knuffix::platform::hosts {
 enum class ScriptAction { Move, Press, Release, Key, Text, Capture, Quit };
 
 struct ScriptEvent {
-  uint64_t ms = 0;
+  uint64_t ns = 0;  // the board's time
   ScriptAction action = ScriptAction::Quit;
   int x = 0, y = 0;           // Move
   int button = 0;             // Press, Release: 0 left, 1 right
@@ -32,12 +33,26 @@ struct ScriptLine {
 // line is malformed.
 bool ParseScriptLine(std::string_view line, ScriptLine& out, std::string& error);
 
-struct Script {
-  std::vector<ScriptEvent> events;
+struct SkippedLine {
+  size_t number = 0;  // 1-based
+  std::string reason;
 };
 
-// Parses a whole script. On the first bad line returns false with its
-// 1-based number in `errorLine` and the reason in `error`.
-bool ParseScript(std::string_view text, Script& out, size_t& errorLine, std::string& error);
+struct Script {
+  std::vector<ScriptEvent> events;
+  std::vector<SkippedLine> skipped;  // damaged lines and unknown events, left out
+};
+
+// Parses a whole script. A damaged line, or one with an event this reader
+// does not know, is left out and listed in `skipped`: the rest still plays.
+void ParseScript(std::string_view text, Script& out);
+
+// The script's own words for a key: its name, its character, 0xNN for a
+// character whose key the reader finds by itself, else 0xSSCC (scan code
+// and character). ParseScriptLine reads each back as the same key.
+std::string ScriptKeyWord(BiosKey key);
+// A board time as a script writes it: milliseconds, with the decimals
+// that are not zero.
+std::string ScriptTime(uint64_t ns);
 
 }  // namespace knuffix::platform::hosts

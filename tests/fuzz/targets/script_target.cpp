@@ -1,4 +1,4 @@
-// The headless host's input script: accepted, or refused with a line and a reason.
+// The headless host's input script: each line played or skipped with its number and a reason.
 #include <string_view>
 
 #include "harness.h"
@@ -9,8 +9,11 @@ using namespace knuffix::platform::hosts;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   Script script;
-  size_t errorLine = 0;
-  std::string error;
-  if (!ParseScript(text, script, errorLine, error)) FUZZ_CHECK(!error.empty() && errorLine >= 1);
+  ParseScript(text, script);
+  size_t previous = 0;
+  for (const SkippedLine& s : script.skipped) {
+    FUZZ_CHECK(!s.reason.empty() && s.number > previous);
+    previous = s.number;
+  }
   return 0;
 }
