@@ -50,7 +50,7 @@ bool EndsWithTheHints(const RunResult& r) {
 }
 
 void ExpectGameTree(const fs::path& folder) {
-  for (const char* name : {"knuffix", "knuffix2", "SOUNDS", "GRAPHICS", "MOVIE", "README.DOC"})
+  for (const char* name : {"knuffix", "knuffix2", "pxfedit", "pxfconv", "SOUNDS", "GRAPHICS", "MOVIE", "README.DOC"})
     EXPECT_TRUE(fs::exists(folder / name)) << folder / name;
   EXPECT_FALSE(fs::exists(folder / "KNUARJ.EXE"));
 }
