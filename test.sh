@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test; then the unit tests and a sample of
+# Builds everything and runs every test; the web build, whose programs
+# must leave the same files as the native ones; then the unit tests and a sample of
 # the soak once more under AddressSanitizer and UndefinedBehaviorSanitizer,
 # in a clang build that also holds the fuzz targets, each run a few seconds
 # on its corpus.
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/deps.sh
-knuffix_install_deps "${KNUFFIX_BUILD_DEPS[@]}" "${KNUFFIX_TEST_DEPS[@]}" "${KNUFFIX_FUZZ_DEPS[@]}"
+knuffix_install_deps "${KNUFFIX_BUILD_DEPS[@]}" "${KNUFFIX_TEST_DEPS[@]}" "${KNUFFIX_FUZZ_DEPS[@]}" \
+  "${KNUFFIX_WEB_DEPS[@]}"
 jobs=$(nproc)
 werror=OFF
 [ "${CI:-}" = "true" ] && werror=ON
@@ -15,6 +17,10 @@ echo "== All tests"
 cmake -S . -B build -G Ninja -DKNUFFIX_TESTS=ON -DKNUFFIX_BENCH=ON -DKNUFFIX_WERROR=$werror >/dev/null
 cmake --build build -j "$jobs"
 ctest --test-dir build -j "$jobs" --output-on-failure
+
+echo "== The web build, and the e2e runs repeated in it as wasm under node"
+KNUFFIX_JOBS=$jobs scripts/web.sh build
+scripts/web.sh identity
 
 echo "== Unit tests with AddressSanitizer and UndefinedBehaviorSanitizer (clang)"
 KNUFFIX_WERROR=$werror KNUFFIX_JOBS=$jobs scripts/fuzz.sh --build

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "e2e/wasm_twin.h"
+
 extern char** environ;
 
 namespace knuffix::e2e {
@@ -29,7 +31,9 @@ std::vector<std::string> RunResult::Lines() const {
   return lines;
 }
 
-RunResult Run(const std::string& program, const RunOptions& options) {
+namespace {
+
+RunResult RunProcess(const std::string& program, const RunOptions& options) {
   std::map<std::string, std::string> env;
   for (char** e = environ; *e; ++e) {
     std::string kv = *e;
@@ -97,6 +101,12 @@ RunResult Run(const std::string& program, const RunOptions& options) {
   waitpid(pid, &status, 0);
   result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return result;
+}
+
+}  // namespace
+
+RunResult Run(const std::string& program, const RunOptions& options) {
+  return RunWithWasmTwin(program, options, RunProcess);
 }
 
 }  // namespace knuffix::e2e

@@ -71,7 +71,7 @@ TEST(Limit, PositiveSecondsOnly) {
     EXPECT_TRUE(ParseLimit(text, out, error)) << text;
     EXPECT_EQ(out, ns) << text;
   }
-  for (const char* text : {"", "0", "-1", "abc", "10s", "nan", "inf", "1e30", " 5", "1e-12"}) {
+  for (const char* text : {"", "0", "-1", "abc", "10s", "nan", "inf", "1e30", " 5", "+5", "0x10", "1e-12"}) {
     uint64_t out = 0;
     std::string error;
     EXPECT_FALSE(ParseLimit(text, out, error)) << text;

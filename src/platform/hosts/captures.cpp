@@ -1,13 +1,18 @@
 #include "platform/hosts/captures.h"
 
 #include <fcntl.h>
-#include <png.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csetjmp>
 #include <cstring>
+
+#ifdef __EMSCRIPTEN__
+#include "platform/hosts/plain_png.h"
+#else
+#include <png.h>
+#endif
 
 namespace knuffix::platform::hosts {
 namespace {
@@ -65,6 +70,15 @@ bool WritePng(const std::string& path, const std::vector<uint8_t>& rgb, uint32_t
   }
   std::FILE* f = CreateCaptureFile(path, error);
   if (!f) return false;
+#ifdef __EMSCRIPTEN__
+  std::vector<uint8_t> file = EncodePlainPng(rgb, width, height);
+  bool written = std::fwrite(file.data(), 1, file.size(), f) == file.size();
+  if (std::fclose(f) != 0 || !written) {
+    error = "cannot write " + path;
+    return false;
+  }
+  return true;
+#else
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!png || !info) {
@@ -92,6 +106,7 @@ bool WritePng(const std::string& path, const std::vector<uint8_t>& rgb, uint32_t
     return false;
   }
   return true;
+#endif
 }
 
 WavWriter::~WavWriter() { Close(); }

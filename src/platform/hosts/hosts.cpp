@@ -3,7 +3,9 @@
 #include <cstdio>
 
 #include "platform/hosts/headless_host.h"
+#ifndef __EMSCRIPTEN__
 #include "platform/hosts/terminal_host.h"
+#endif
 #ifdef KNUFFIX_HAVE_SDL
 #include "platform/hosts/sdl_host.h"
 #endif
@@ -21,6 +23,12 @@ std::unique_ptr<Host> MakeHost(HostKind kind, HostOptions options) {
   switch (kind) {
     case HostKind::Headless:
       return std::make_unique<HeadlessHost>(std::move(options));
+#ifdef __EMSCRIPTEN__
+    case HostKind::Terminal:
+    case HostKind::Sdl:
+      std::fprintf(stderr, "%s: built for node: only the headless host\n", options.programName.c_str());
+      return std::make_unique<HeadlessHost>(std::move(options));
+#else
     case HostKind::Terminal:
       return std::make_unique<TerminalHost>(std::move(options));
     case HostKind::Sdl:
@@ -30,6 +38,7 @@ std::unique_ptr<Host> MakeHost(HostKind kind, HostOptions options) {
       std::fprintf(stderr, "%s: built without SDL; using the terminal\n",
                    options.programName.c_str());
       return std::make_unique<TerminalHost>(std::move(options));
+#endif
 #endif
   }
   return nullptr;

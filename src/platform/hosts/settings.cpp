@@ -1,6 +1,7 @@
 #include "platform/hosts/settings.h"
 
-#include <charconv>
+#include <cctype>
+#include <cstdlib>
 #include <cmath>
 #include <filesystem>
 
@@ -56,10 +57,15 @@ bool ParseDrives(std::string_view text, const std::string& home, std::map<char, 
 }
 
 bool ParseLimit(std::string_view text, uint64_t& ns, std::string& error) {
-  double seconds = 0;
-  auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), seconds);
-  if (text.empty() || ec != std::errc() || p != text.data() + text.size() || !std::isfinite(seconds) ||
-      seconds <= 0 || seconds > kMaxLimitSeconds || seconds * 1e9 < 1) {
+  // A plain decimal number (strtod: libc++ 14 of the web build has no
+  // floating-point from_chars); no sign, spaces, hexadecimal or words.
+  bool plain = !text.empty() && text.find_first_not_of("0123456789.eE+-") == std::string_view::npos &&
+               (std::isdigit(uint8_t(text[0])) || text[0] == '.');
+  std::string copy(text);
+  char* end = nullptr;
+  double seconds = plain ? std::strtod(copy.c_str(), &end) : 0;
+  if (!plain || end != copy.c_str() + copy.size() || !std::isfinite(seconds) || seconds <= 0 ||
+      seconds > kMaxLimitSeconds || seconds * 1e9 < 1) {
     error = "'" + std::string(text) + "' is not a positive number of seconds";
     return false;
   }

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# The web build (build-web, Emscripten) and its tests.
+#   scripts/web.sh build      the programs for node and the site in build-web/site
+#   scripts/web.sh identity   chosen e2e runs of the native build repeated as
+#                             wasm under node; every file they leave must match
+# The native build (build/) must exist: its game tree gives the data, its
+# test_e2e the runs.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+jobs=${KNUFFIX_JOBS:-$(nproc)}
+export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}  # emcc's own tools need Debian's node modules
+
+build() {
+  emcmake cmake -S . -B build-web -G Ninja >/dev/null
+  cmake --build build-web -j "$jobs" --target web_node
+}
+
+identity() {
+  # The intro, the menu and its settings, whole games (one won, with the
+  # outro), the start-up's files, and the editor.
+  KNUFFIX_E2E_WASM="$PWD/build-web/game" build/tests/e2e/test_e2e \
+    --gtest_filter='IntroTest.*:OptionMenu.*:Game.*:KnuffixStartUp.*:PxfeditE2e.*'
+}
+
+case "${1:-}" in
+  build) build ;;
+  identity) identity ;;
+  *) echo "usage: scripts/web.sh build|identity" >&2; exit 2 ;;
+esac
