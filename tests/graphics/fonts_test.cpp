@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <bit>
 #include <string>
 #include <vector>
 
@@ -35,6 +37,32 @@ TEST(BuiltinFont, TellingRowsAndBlankGlyphs) {
     }
   }
   EXPECT_EQ(blank, 3);
+}
+
+// Letters and digits tell apart at 1x: no two of them are equal or differ
+// in fewer than three pixels (a/o/e/c, g/9/q, l/1/I, 0/O/D were one or two
+// apart once), the umlauts included; an umlaut differs from its own letter
+// by its two dots.
+TEST(BuiltinFont, NoTwoLettersOrDigitsLookAlike) {
+  std::string shown = "\x8E\x99\x9A\x84\x94\x81\xE1";  // ÄÖÜäöüß
+  for (char c = 'A'; c <= 'Z'; ++c) shown += c;
+  for (char c = 'a'; c <= 'z'; ++c) shown += c;
+  for (char c = '0'; c <= '9'; ++c) shown += c;
+  auto differing = [](unsigned char a, unsigned char b) {
+    int n = 0;
+    for (int j = 0; j < 6; ++j) n += std::popcount(unsigned(kBuiltinFont[a * 6 + j] ^ kBuiltinFont[b * 6 + j]));
+    return n;
+  };
+  const std::pair<unsigned char, unsigned char> withDots[] = {
+      {'A', 0x8E}, {'O', 0x99}, {'U', 0x9A}, {'a', 0x84}, {'o', 0x94}, {'u', 0x81}};
+  for (size_t i = 0; i < shown.size(); ++i)
+    for (size_t k = i + 1; k < shown.size(); ++k) {
+      const unsigned char a = shown[i], b = shown[k];
+      const bool ownUmlaut = std::any_of(std::begin(withDots), std::end(withDots), [&](auto p) {
+        return (p.first == a && p.second == b) || (p.first == b && p.second == a);
+      });
+      EXPECT_GE(differing(a, b), ownUmlaut ? 2 : 3) << "glyphs " << int(a) << " and " << int(b);
+    }
 }
 
 struct Folder {
