@@ -11,12 +11,16 @@ of the sound server, from the scheduler's exact per-thread figures
 times each thread was put on a processor).
 
 Cases: the game's option menu left still, a game with blows, the game's
-pause screen, the idle editor; and, when `dosbox` is installed, the same
+pause screen, the idle editor; the floor of the sound path (the game's
+sound module on a board on the real clock, playing through the sdl host
+as the game does, with nothing else of the game: the benchmark
+PlaySampleToSoundDevice, given with --bench); and, when `dosbox` is installed, the same
 desktop running a DOS emulator with a program of a few bytes of our own
 that waits for a key (text mode), and one that polls the keyboard in mode
 13h, the baseline a player would otherwise run.
 
-  tests/bench/desktop_cost.py build/game [--seconds 10] [--runs 3] [--cases menu,game,...]
+  tests/bench/desktop_cost.py build/game [--seconds 10] [--runs 3] [--cases menu,game,...] \
+      [--bench build/tests/bench/bench_knuffix]
 
 A benchmark, not a test: figures go to docs/performance.md.
 """
@@ -198,12 +202,28 @@ def run_dosbox(desk, case, seconds):
         return result
 
 
+def run_floor(desk, bench, seconds):
+    with tempfile.TemporaryDirectory() as home:
+        env = dict(desk.client_env(home), SDL_AUDIODRIVER="pulseaudio",
+                   KNUFFIX_AUDIO_SECONDS=str(seconds + 6))
+        proc = subprocess.Popen([bench, "--benchmark_filter=PlaySampleToSoundDevice"], cwd=home, env=env,
+                                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            time.sleep(3)
+            result = measure({"program": proc.pid, "X": desk.xvfb.pid, "sound": desk.pulse.pid}, seconds)
+        finally:
+            proc.kill()
+            proc.wait()
+        return result
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("tree", help="the game tree (build/game)")
     ap.add_argument("--seconds", type=float, default=10)
     ap.add_argument("--runs", type=int, default=3)
-    ap.add_argument("--cases", default="menu,game,pause,editor,dosbox-wait,dosbox-poll13h")
+    ap.add_argument("--cases", default="menu,game,pause,editor,floor,dosbox-wait,dosbox-poll13h")
+    ap.add_argument("--bench", help="bench_knuffix, for the floor of the sound path")
     args = ap.parse_args()
     for tool in ("Xvfb", "pulseaudio"):
         if not shutil.which(tool):
@@ -212,6 +232,8 @@ def main():
     if not shutil.which("dosbox"):
         cases = [c for c in cases if not c.startswith("dosbox")]
         print("desktop_cost: dosbox not installed, no emulator baseline", file=sys.stderr)
+    if not args.bench:
+        cases = [c for c in cases if c != "floor"]
     tree = os.path.abspath(args.tree)
     print(f"{'case':16} {'run':>3}  {'program %':>9} {'wk/s':>6}  {'X %':>6} {'wk/s':>6}  "
           f"{'sound %':>7} {'wk/s':>6}  {'sum %':>6}")
@@ -221,8 +243,12 @@ def main():
             desk = Desktop(root)
             try:
                 for case in cases:
-                    r = (run_dosbox(desk, case, args.seconds) if case.startswith("dosbox")
-                         else run_knuffix(desk, tree, case, args.seconds))
+                    if case.startswith("dosbox"):
+                        r = run_dosbox(desk, case, args.seconds)
+                    elif case == "floor":
+                        r = run_floor(desk, os.path.abspath(args.bench), args.seconds)
+                    else:
+                        r = run_knuffix(desk, tree, case, args.seconds)
                     total = sum(v[0] for v in r.values())
                     print(f"{case:16} {run:3}  {r['program'][0]:9.2f} {r['program'][1]:6.0f}  "
                           f"{r['X'][0]:6.2f} {r['X'][1]:6.0f}  {r['sound'][0]:7.2f} {r['sound'][1]:6.0f}  "
