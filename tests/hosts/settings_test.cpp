@@ -95,5 +95,21 @@ TEST(Renderer, SoftwareOrAcceleratedOnly) {
   }
 }
 
+TEST(Settings, AudioFramesAreOneOfTheBufferSizesTheHostKnows) {
+  for (uint16_t frames : {128, 256, 512, 1024}) {
+    uint16_t out = 0;
+    std::string error;
+    EXPECT_TRUE(ParseAudioFrames(std::to_string(frames), out, error)) << frames;
+    EXPECT_EQ(out, frames);
+  }
+  for (const char* text : {"", "0", "300", "2048", "256 ", "0x100", "-256"}) {
+    uint16_t out = 256;
+    std::string error;
+    EXPECT_FALSE(ParseAudioFrames(text, out, error)) << text;
+    EXPECT_EQ(out, 256) << text;  // left as it was
+    EXPECT_NE(error.find("128, 256, 512 and 1024"), std::string::npos);
+  }
+}
+
 }  // namespace
 }  // namespace knuffix::platform::hosts

@@ -21,6 +21,7 @@ struct HostOptions {
   Script script;            // scripted input (headless)
   std::string captureDir;   // folder for captures and audio.wav; empty: none
   bool acceleratedRenderer = false;  // sdl: SDL's GPU renderer instead of its software one
+  uint16_t audioFrames = 256;        // sdl: the sound device's buffer, in frames
 };
 
 std::unique_ptr<Host> MakeHost(HostKind kind, HostOptions options);

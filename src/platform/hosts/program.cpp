@@ -103,6 +103,10 @@ bool ReadSetup(const ProgramOptions& options, int argc, char** argv, HostSetup& 
     if (!hosts::ParseRenderer(renderer, setup.hostOptions.acceleratedRenderer, error))
       return Fail(name, "KNUFFIX_RENDERER: " + error);
   }
+  if (std::string frames = Env("KNUFFIX_AUDIO_FRAMES"); !frames.empty()) {
+    if (!hosts::ParseAudioFrames(frames, setup.hostOptions.audioFrames, error))
+      return Fail(name, "KNUFFIX_AUDIO_FRAMES: " + error);
+  }
 
   std::string input = Env("KNUFFIX_INPUT");
   if (!input.empty() && !ReadScript(name, input, setup.hostOptions.script)) return false;

@@ -18,21 +18,28 @@ namespace {
 
 // A 320-pixel mode gets a window three times its size; wider modes less.
 constexpr int kPreferredWidth = 960;
+// The device runs at one rate; the card's rates are converted to it.
+constexpr uint32_t kDeviceRate = 44100;
 // What waits in the audio queue when a block arrives is kept near the
 // target: a few frames of a block are dropped or repeated when the board's
 // clock and the device's drift apart, and a queue beyond the bound (after
-// a hiccup) takes no new bytes. The card itself adds one to two blocks
-// (22.5 ms each) between PlaySample and the host, so the queue must stay
-// short for the sound to follow the picture within 60 ms: at worst 45 ms
-// in the card, 8 in the queue, 6 in the device buffer (each buffer wakes
-// the audio thread: 172 a second at this size).
-constexpr uint32_t kTargetQueueMs = 6;
+// a hiccup) takes no new bytes. The card itself adds up to a block (45 ms)
+// between PlaySample and the host, so the queue must stay short for the
+// sound to follow the picture within 60 ms: at worst 45 ms in the card, 8
+// in the queue, 6 in the device buffer of 256 frames (each buffer wakes
+// the audio thread: 172 a second at this size). The queue must hold a
+// whole device buffer when the device asks for one, or the device plays
+// silence: with a larger buffer (KNUFFIX_AUDIO_FRAMES) the target grows
+// with it.
 constexpr uint32_t kQueueSlackMs = 2;
-constexpr uint32_t kMaxQueueMs = 40;
-constexpr uint32_t kPrefillMs = kTargetQueueMs;
-constexpr uint16_t kDeviceFrames = 256;  // about 6 ms per device buffer
-// The device runs at one rate; the card's rates are converted to it.
-constexpr uint32_t kDeviceRate = 44100;
+uint32_t TargetQueueMs(uint16_t deviceFrames) {
+  switch (deviceFrames) {
+    case 512: return 14;   // 11.6 ms and the slack
+    case 1024: return 26;  // 23.2 ms and the slack
+    default: return 6;     // 128 and 256 frames
+  }
+}
+uint32_t MaxQueueMs(uint16_t deviceFrames) { return TargetQueueMs(deviceFrames) + 34; }
 // SDL's event queue is read at most this often (125 times a second, more
 // often than the 70 frames): each read costs a waiting board more than all
 // else it does, and the board idles far more often.
@@ -402,14 +409,14 @@ bool SdlHost::OpenAudio() {
     want.freq = int(kDeviceRate);
     want.format = AUDIO_U8;
     want.channels = 1;
-    want.samples = kDeviceFrames;
+    want.samples = Options().audioFrames;
     if (ready) audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);  // SDL converts to the device
   }
   if (!audio_) {
     Complain("cannot play sound", audioFailed_);
     return false;
   }
-  std::vector<uint8_t> silence(kDeviceRate * kPrefillMs / 1000, 0x80);
+  std::vector<uint8_t> silence(kDeviceRate * TargetQueueMs(Options().audioFrames) / 1000, 0x80);
   SDL_QueueAudio(audio_, silence.data(), Uint32(silence.size()));
   audioCounts_ = {};
   audioCounts_.queuedTotalFrames = silence.size();
@@ -437,13 +444,14 @@ void SdlHost::OnSoundOutput(const uint8_t* samples, size_t count, uint32_t rate)
   size_t queued = SDL_GetQueuedAudioSize(audio_);
   size_t n = resampled_.size();
   audioCounts_.deliveredFrames += n;
-  if (queued >= kMaxQueueMs * kBytesPerMs) {
+  const uint16_t frames = Options().audioFrames;
+  if (queued >= MaxQueueMs(frames) * kBytesPerMs) {
     ++audioCounts_.blocksRefused;
     return;
   }
   // Outside the slack, up to one frame in 64 is dropped or repeated, in
   // proportion to how far the queue is off: enough for any two clocks.
-  long error = long(queued) - long(kTargetQueueMs * kBytesPerMs);
+  long error = long(queued) - long(TargetQueueMs(frames) * kBytesPerMs);
   long slack = long(kQueueSlackMs * kBytesPerMs);
   if (error > slack || error < -slack) {
     long limit = long(n / 64) + 1;
@@ -467,7 +475,7 @@ SdlHost::AudioState SdlHost::Audio() const {
   AudioState state = audioCounts_;
   state.open = audio_ != 0;
   state.deviceRate = kDeviceRate;
-  state.deviceBufferFrames = kDeviceFrames;
+  state.deviceBufferFrames = Options().audioFrames;
   state.queuedFrames = audio_ ? SDL_GetQueuedAudioSize(audio_) : 0;  // one byte a frame
   return state;
 }

@@ -82,4 +82,15 @@ bool ParseRenderer(std::string_view text, bool& accelerated, std::string& error)
   return false;
 }
 
+bool ParseAudioFrames(std::string_view text, uint16_t& frames, std::string& error) {
+  for (uint16_t allowed : {128, 256, 512, 1024}) {
+    if (text == std::to_string(allowed)) {
+      frames = allowed;
+      return true;
+    }
+  }
+  error = "'" + std::string(text) + "' is not one of 128, 256, 512 and 1024";
+  return false;
+}
+
 }  // namespace knuffix::platform::hosts

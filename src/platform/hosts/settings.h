@@ -20,4 +20,9 @@ bool ParseLimit(std::string_view text, uint64_t& ns, std::string& error);
 // KNUFFIX_RENDERER: `software` or `accelerated`, how the window is drawn.
 bool ParseRenderer(std::string_view text, bool& accelerated, std::string& error);
 
+// KNUFFIX_AUDIO_FRAMES: the sound device's buffer in frames, 128, 256, 512
+// or 1024 (a larger buffer lets the sound server sleep longer, for more
+// latency).
+bool ParseAudioFrames(std::string_view text, uint16_t& frames, std::string& error);
+
 }  // namespace knuffix::platform::hosts
