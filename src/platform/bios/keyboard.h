@@ -13,6 +13,7 @@ class Keyboard {
 
   void Push(uint8_t scan, uint8_t character);
   bool HasKey() const { return !buffer_.empty(); }
+  bool Full() const { return buffer_.size() >= kCapacity; }
   uint16_t Peek() const { return buffer_.empty() ? 0 : buffer_.front(); }
   uint16_t Pop();
 

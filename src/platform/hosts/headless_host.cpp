@@ -29,11 +29,14 @@ void HeadlessHost::Fire(const ScriptEvent& event) {
       break;
     case ScriptAction::Key:
       // A single key goes straight into the buffer, as a keyboard would put
-      // it, unless typed text is still waiting before it.
-      if (pendingKeys_.empty()) {
-        for (BiosKey k : event.keys) board.keyboard.Push(k.scan, k.character);
-      } else {
-        pendingKeys_.insert(pendingKeys_.end(), event.keys.begin(), event.keys.end());
+      // it, unless typed text is still waiting before it or the buffer is
+      // full: then it waits its turn.
+      for (BiosKey k : event.keys) {
+        if (pendingKeys_.empty() && !board.keyboard.Full()) {
+          board.keyboard.Push(k.scan, k.character);
+        } else {
+          pendingKeys_.push_back(k);
+        }
       }
       break;
     case ScriptAction::Text:

@@ -48,7 +48,8 @@ void TerminalHost::Write(std::string_view bytes) {
 }
 
 void TerminalHost::PushKey(BiosKey key) {
-  if (board_) board_->keyboard.Push(key.scan, key.character);
+  keys_.Push(key);
+  if (board_) keys_.Feed(board_->keyboard);
 }
 
 void TerminalHost::EnterRawKeys() {
@@ -74,6 +75,7 @@ void TerminalHost::LeaveRawKeys() {
 }
 
 void TerminalHost::Pump() {
+  if (board_) keys_.Feed(board_->keyboard);
   if (!paused_) ReadKeys();
 }
 

@@ -10,6 +10,7 @@
 
 #include "platform/board/host.h"
 #include "platform/hosts/hosts.h"
+#include "platform/hosts/key_queue.h"
 #include "platform/hosts/terminal_keys.h"
 #include "platform/hosts/text_screen.h"
 
@@ -33,6 +34,7 @@ class TerminalHost : public Host {
  protected:
   const HostOptions& Options() const { return options_; }
   void Write(std::string_view bytes);
+  // Keys wait in the host until the BIOS buffer has room for them.
   void PushKey(BiosKey key);
 
  private:
@@ -53,6 +55,7 @@ class TerminalHost : public Host {
   bool fullScreen_ = false;
   std::optional<termios> savedTermios_;
   TerminalKeyDecoder decoder_;
+  KeyQueue keys_;
   // Attribute of the stream's current colours; -1 for the terminal's own.
   int streamAttribute_ = -1;
   std::optional<TextScreen> shown_;
