@@ -77,9 +77,8 @@ TEST(KeyQueue, ScriptedKeysBeyondTheBufferWaitTheirTurn) {
   const std::string keys = Letters(40);
   for (char c : keys) script += "5 key " + std::string(1, c) + "\n";
   Script parsed;
-  size_t line = 0;
-  std::string error;
-  ASSERT_TRUE(ParseScript(script, parsed, line, error)) << error;
+  ParseScript(script, parsed);
+  ASSERT_TRUE(parsed.skipped.empty());
   HeadlessHost host(HostOptions{"test", parsed, {}});
   auto board = testing::MakeBoard({}, {}, {}, &host);
   EXPECT_EQ(ReadAllKeys(*board), keys);
