@@ -282,6 +282,14 @@ TEST_F(PaletteTest, TheFixedEntriesAreWhereTheGameLooksForThem) {
   EXPECT_GE(Component(225, 0) + Component(225, 1) + Component(225, 2), 140);
   for (const Image& t : OptionTiles())
     for (uint8_t c : t.pixels) ASSERT_GE(distance(225, c), 8) << "tile colour " << int(c);
+  // 31, the editor's interface colour, is light, so its buttons and
+  // prompts stand out on a game picture's dark parts, and it is no pure
+  // white (the game's text colour is the first of those).
+  EXPECT_GE(Component(31, 0) + Component(31, 1) + Component(31, 2), 150);
+  for (int k = 0; k < 3; ++k) EXPECT_GE(Component(31, k), 40) << k;
+  EXPECT_LT(white, 31);
+  for (Ramp r : {pal::kEarth, pal::kFurBlack, pal::kCloak})
+    EXPECT_GE(distance(31, r.Darkest()), 40);
   // Colour 0 shows nowhere in the backgrounds (the field is drawn opaque).
   for (const Image& f : FieldBackgrounds())
     EXPECT_EQ(std::count(f.pixels.begin(), f.pixels.end(), 0), 0);

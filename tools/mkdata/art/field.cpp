@@ -25,7 +25,7 @@ void DrawBoard(Canvas& c) {
   }
   for (int y = 1; y <= 13; ++y) c.Set(1, y, pal::kWood.Step(1)), c.Set(kScreenWidth - 1, y, pal::kWood.Step(8));
   c.FillRect(2, 2, 318, 12, pal::kBone.Step(6));
-  for (int x = 2; x <= 318; ++x) c.Set(x, 2, pal::kBone.Step(4)), c.Set(x, 12, pal::kBone.Step(7));
+  for (int x = 2; x <= 318; ++x) c.Set(x, 2, pal::kBone.Step(4)), c.Set(x, 12, pal::kLight);
   // Nails at both ends.
   for (int x : {0, 319}) c.Set(x, 7, pal::kSteel.Step(12));
 }

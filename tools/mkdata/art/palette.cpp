@@ -48,6 +48,7 @@ graphics::pxf::Palette Build() {
   c[pal::kTransparent] = {0, 0, 0};
   FillRamp(c, pal::kSteel, {3, 3, 5}, {30, 31, 35}, {58, 59, 62});
   c[pal::kWhite] = {63, 63, 63};
+  c[pal::kLight] = {60, 58, 50};
   FillRamp(c, pal::kGrass, {4, 12, 3}, {18, 38, 8}, {46, 60, 22}, 0.55f);
   FillRamp(c, pal::kEarth, {2, 1, 1}, {22, 13, 6}, {46, 34, 20}, 0.5f);
   FillRamp(c, pal::kFurGrey, {9, 9, 13}, {30, 30, 34}, {54, 54, 56});

@@ -24,8 +24,13 @@ namespace pal {
 constexpr uint8_t kTransparent = 0;
 constexpr Ramp kSteel{1, 16};       // hammer head, scythe blade, greys
 constexpr uint8_t kWhite = 17;      // (63, 63, 63): the first pure white
-constexpr Ramp kGrass{18, 12};
-constexpr Ramp kEarth{30, 12};      // hole darkness at the dark end
+constexpr Ramp kGrass{18, 13};
+// The picture editor draws its buttons, frames and prompts in colour 31, so
+// entry 31 is a light cream in every game palette: the editor stays
+// readable with a game picture loaded, and the art uses it for teeth and
+// the time bar's light edge.
+constexpr uint8_t kLight = 31;
+constexpr Ramp kEarth{32, 10};      // hole darkness at the dark end
 constexpr Ramp kFurGrey{42, 8};
 constexpr Ramp kFurBrown{50, 8};
 constexpr Ramp kFurBlack{58, 8};

@@ -93,7 +93,7 @@ void DrawHead(Canvas& c, const Fur& fur, float hx, float hy, const Pose& p) {
   // Nose and the two front teeth.
   c.ShadeEllipse(sx + turn * 3.5f, sy - 0.8f, 1.9f, 1.4f, pal::kPink, 0.4f, 1.0f);
   if (!p.tongue) {
-    c.FillRect(int(sx + turn * 3) - 1, int(sy + 2.5f * t), int(sx + turn * 3), int(sy + 2.5f * t) + 1, pal::kBone.Step(7));
+    c.FillRect(int(sx + turn * 3) - 1, int(sy + 2.5f * t), int(sx + turn * 3), int(sy + 2.5f * t) + 1, pal::kLight);
   } else {
     c.ShadeEllipse(sx + turn * 3 + 1.5f, sy + 3.5f * t, 1.8f, 2.2f, pal::kPink, 0.5f, 1.0f);
   }
