@@ -121,6 +121,21 @@ TEST(ArtGeometry, RatsRiseOutOfTheHoleAndFlattenUnderTheHammer) {
   EXPECT_NE(furOf(RatPictures(1)), furOf(RatPictures(2)));
 }
 
+// The game shows koepfen2's pictures for grey and brown rats alike, so they
+// use no fur (nor the brown rat's cream belly): a brown rat under the
+// scythe stays brown until its dusty head rolls away.
+TEST(ArtGeometry, ThePicturesBothRatSetsShareHaveNoFurColour) {
+  const SpriteSet shared = BeheadingPictures(0);
+  for (size_t k = 0; k < shared.pictures.size(); ++k)
+    for (uint8_t c : shared.pictures[k].pixels)
+      for (Ramp fur : {pal::kFurGrey, pal::kFurBrown, pal::kFurBlack, pal::kBone})
+        ASSERT_FALSE(fur.Holds(c)) << "picture " << 20 + k << " colour " << int(c);
+  // The black rat's own set does show its fur.
+  const SpriteSet black = BeheadingPictures(2);
+  const std::vector<uint8_t>& first = black.pictures[0].pixels;
+  EXPECT_TRUE(std::any_of(first.begin(), first.end(), [](uint8_t c) { return pal::kFurBlack.Holds(c); }));
+}
+
 TEST(ArtGeometry, TheHammerLandsOnEveryHole) {
   const std::vector<Image> swing = HammerSwing();
   ASSERT_EQ(swing.size(), 5u);

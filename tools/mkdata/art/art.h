@@ -30,7 +30,9 @@ constexpr int kBeheadPictures = 10;  // 20-28 of a set shown, 29 spare
 
 std::vector<Image> FieldBackgrounds();            // klopf: 4 pictures, 320 x 200
 SpriteSet RatPictures(int kind);                  // ratte, ratte2, ratte3
-SpriteSet BeheadingPictures(int kind);            // kind 0: koepfen2, kind 2: koepfen
+// Kind 2: koepfen, the black rat losing its head. Kind 0: koepfen2, which
+// the game shows for grey and brown rats alike, drawn in colours both share.
+SpriteSet BeheadingPictures(int kind);
 std::vector<Image> HammerSwing();                 // hammer: 5 pictures, raised to landed
 Image CursorHammer();                             // ham20000: strikes at (33, 40)
 Image HammerPortrait();                           // ham10000: the hammer, large

@@ -69,13 +69,13 @@ bool WriteGraphics(const std::filesystem::path& gameDir) {
     library(ratNames[kind], set.pictures, ratNames[kind]);
     write(std::string(ratNames[kind]) + ".dat", OffsetFile(set.offsets));
   }
-  // koepfen holds the black rat's beheading, koepfen2 the grey one's (the
-  // brown rat borrows it).
-  const SpriteSet black = BeheadingPictures(2), grey = BeheadingPictures(0);
+  // koepfen holds the black rat's beheading, koepfen2 the one the grey and
+  // the brown rat share (the game copies it into both sets).
+  const SpriteSet black = BeheadingPictures(2), shared = BeheadingPictures(0);
   library("koepfen", black.pictures, "kopf");
   write("koepfen.dat", OffsetFile(black.offsets));
-  library("koepfen2", grey.pictures, "kopf2_");
-  write("koepfen2.dat", OffsetFile(grey.offsets));
+  library("koepfen2", shared.pictures, "kopf2_");
+  write("koepfen2.dat", OffsetFile(shared.offsets));
   library("hammer", HammerSwing(), "hammer");
   library("sense", ScytheMan(), "sense");
   library("zahlen", Digits(), "zahl");

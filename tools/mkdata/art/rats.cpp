@@ -275,7 +275,105 @@ SpriteSet RatPictures(int kind) {
   return Collect(frames);
 }
 
+namespace {
+
+// A puff of dust: a few lit balls of light earth, dark earth at the edge.
+void DustPuff(Canvas& c, float cx, float cy, float r, int seed) {
+  Canvas puff(kScreenWidth, kScreenHeight);
+  for (int k = 0; k < 5; ++k) {
+    const float a = float(k * 72 + seed * 37) * kPi / 180.0f;
+    const float d = k == 0 ? 0.0f : 0.55f * r;
+    const float size = r * (k == 0 ? 0.75f : 0.5f + 0.08f * float((k + seed) % 3));
+    puff.ShadeEllipse(cx + d * 1.2f * std::cos(a), cy + d * 0.8f * std::sin(a), size * 1.2f, size * 0.85f, pal::kEarth,
+                      0.7f, 1.0f);
+  }
+  puff.Outline([](uint8_t) { return pal::kEarth.Step(5); });
+  c.Blit(puff, 0, 0);
+}
+
+// The head of a rat the scythe has hit, seen as every kind shares it: a ball
+// of dust with pink ears, a pink nose and crossed-out eyes, turned by `spin`
+// quarter turns of its ears.
+void DustyHead(Canvas& c, float hx, float hy, int spin) {
+  const float tilt = float(spin % 4) * 0.5f - 0.75f;
+  for (int side : {-1, 1}) {
+    const float ex = hx + float(side) * 5.5f + tilt * 2.0f, ey = hy - 5.0f + float(side) * tilt * 1.5f;
+    c.ShadeEllipse(ex, ey, 3.2f, 3.0f, pal::kPink, 0.35f, 1.0f);
+  }
+  DustPuff(c, hx, hy, 6.5f, spin);
+  for (int side : {-1, 1}) {
+    const float x = hx + float(side) * 3.0f + tilt, y = hy - 1.0f;
+    c.Line(x - 1, y - 1, x + 1, y + 1, pal::kInk);
+    c.Line(x - 1, y + 1, x + 1, y - 1, pal::kInk);
+  }
+  c.ShadeEllipse(hx + tilt * 1.5f, hy + 2.5f, 1.6f, 1.2f, pal::kPink, 0.4f, 1.0f);
+}
+
+void BloodDrop(Canvas& c, float x, float y, float size) {
+  c.FillEllipse(x, y, size, size * 1.25f, pal::kBlood.Step(20));
+  c.Set(int(x - size * 0.3f), int(y - size * 0.4f), pal::kBlood.Step(30));
+}
+
+// A splat of blood on the rim in front of the opening, growing with `grow`.
+void RimSplat(Canvas& c, float grow) {
+  if (grow <= 0) return;
+  const float y = kOpeningCentre.y + kOpeningRy - 1.0f;
+  c.ShadeEllipse(kOpeningCentre.x + 2, y, 4.0f + 6.0f * grow, 1.5f + 1.2f * grow, pal::kBlood, 0.45f, 0.9f);
+  c.ShadeEllipse(kOpeningCentre.x - 8 * grow, y + 0.5f, 2.0f * grow, 1.0f * grow, pal::kBlood, 0.45f, 0.9f);
+}
+
+// The pictures grey and brown rats share (the game copies them from one set
+// into the other): the scythe's stroke throws up a cloud of dust that hides
+// the body in its hole; out of it flies the head as a dusty ball with pink
+// ears, tumbles, lands on the rim and rolls back in, while the blood on the
+// rim grows. Nothing in them has a fur colour, so they belong to either rat.
+SpriteSet SharedBeheading() {
+  struct Step {
+    float cloud;         // size of the cloud over the opening, 0: settled
+    float headLift, headDx;  // the head above the rim, 0 with headDx 0: not shown
+    int spin;
+    float drops;         // how far the drops have flown, 0: none
+    float splat;
+    bool slash;
+  };
+  const Step steps[10] = {{6.5f, 0, 0, 0, 0, 0, true},        {8.0f, 8, 0, 0, 0.3f, 0.2f, false},
+                          {8.5f, 15, 2, 1, 0.6f, 0.4f, false},  {8.0f, 20, 5, 2, 0.9f, 0.5f, false},
+                          {7.0f, 19, 9, 3, 1.2f, 0.6f, false},  {5.5f, 13, 12, 0, 1.5f, 0.75f, false},
+                          {4.0f, 4, 14, 1, 0, 0.85f, false},    {2.5f, 1, 10, 2, 0, 0.95f, false},
+                          {1.5f, 0, 0, 0, 0, 1.0f, false},      {1.5f, 0, 0, 0, 0, 1.0f, false}};
+  std::vector<Canvas> frames;
+  const float rimY = kOpeningCentre.y + 2.0f;
+  for (const Step& s : steps) {
+    Canvas c(kScreenWidth, kScreenHeight);
+    RimSplat(c, s.splat);
+    if (s.cloud > 0) {
+      // The cloud rests on the front lip and billows up as it grows.
+      DustPuff(c, kOpeningCentre.x - 6, rimY - 0.3f * s.cloud, s.cloud * 0.8f, 1);
+      DustPuff(c, kOpeningCentre.x + 6, rimY - 0.4f * s.cloud, s.cloud * 0.75f, 2);
+      DustPuff(c, kOpeningCentre.x, rimY - 0.9f * s.cloud, s.cloud, 0);
+    }
+    if (s.drops > 0)
+      for (int k = 0; k < 3; ++k) {
+        const float dx = (float(k) - 1.0f) * 7.0f * s.drops, up = 10.0f * s.drops - 5.0f * s.drops * s.drops;
+        BloodDrop(c, kOpeningCentre.x + dx, rimY - 12.0f - up - float(k % 2) * 3, 1.3f);
+      }
+    if (s.headLift > 0 || s.headDx > 0) {
+      // Lands on the rim to the right, then rolls back into the hole.
+      DustyHead(c, kOpeningCentre.x + s.headDx * 0.9f, rimY - 9.0f - s.headLift, s.spin);
+    }
+    if (s.slash) {
+      c.ThickLine(kOpeningCentre.x - 17, rimY - 10, kOpeningCentre.x + 17, rimY - 14, 1.6f, pal::kSpark.Step(7));
+      c.Line(kOpeningCentre.x - 19, rimY - 9, kOpeningCentre.x - 12, rimY - 10.5f, pal::kSpark.Step(4));
+    }
+    frames.push_back(std::move(c));
+  }
+  return Collect(frames);
+}
+
+}  // namespace
+
 SpriteSet BeheadingPictures(int kind) {
+  if (kind != 2) return SharedBeheading();
   const Fur fur = FurOf(kind);
   std::vector<Canvas> frames;
   // The head drawn once on its own canvas, then placed turned.

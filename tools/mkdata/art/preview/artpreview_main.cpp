@@ -68,7 +68,7 @@ int main(int argc, char** argv) {
   {
     Screen s(320, 200);
     s.Draw(field[0], 0, 0, false);
-    const int frames[9] = {4, 7, 10, 2, 12, 16, 22, 5, 9};
+    const int frames[9] = {4, 7, 10, 2, 12, 16, 22, 23, 9};  // a brown rat in hole 7 under the scythe
     const auto blood = BloodMarks();
     s.Draw(blood[2], kBloodPositions[5].x, kBloodPositions[5].y);
     s.Draw(blood[5], kBloodPositions[6].x, kBloodPositions[6].y);
