@@ -17,13 +17,13 @@ uint32_t Dword(std::span<const uint8_t> b, size_t at) {
 
 bool ReadLibrary(std::span<const uint8_t> file, std::vector<LibraryEntry>& entries, std::string& error) {
   if (file.empty()) {
-    error = "an empty file is no library";
+    error = "eine leere Datei ist keine Bibliothek";
     return false;
   }
   const size_t count = file[0];
   const size_t directorySize = count * kRecordSize;
   if (file.size() < 1 + directorySize) {
-    error = "the directory does not fit the file";
+    error = "das Verzeichnis passt nicht in die Datei";
     return false;
   }
   const size_t directory = file.size() - directorySize;
@@ -36,7 +36,7 @@ bool ReadLibrary(std::span<const uint8_t> file, std::vector<LibraryEntry>& entri
     const size_t length = std::min<size_t>(record[8], kMaxName);
     e.name.assign(record.begin() + 9, record.begin() + 9 + long(length));
     if (e.offset < 1 || e.offset > directory || e.size > directory - e.offset) {
-      error = "entry " + std::to_string(i) + " lies outside the library's data";
+      error = "Eintrag " + std::to_string(i) + " liegt außerhalb der Daten der Bibliothek";
       return false;
     }
     out.push_back(std::move(e));
