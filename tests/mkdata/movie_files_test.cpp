@@ -4,6 +4,7 @@
 // the outro's blow, scythe and cry) at the frames the game's sounds expect.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -43,6 +44,40 @@ std::pair<int, int> Shown(const Moment& m, const std::vector<uint8_t>& frame) {
       matching += all;
     }
   return {matching, visible};
+}
+
+// One pixel size per picture: a close-up enlarges the whole scene, so each
+// of its frames is made of zoom x zoom blocks; and a sprite scaled on the
+// stage (the title as it lands) is only ever shrunk, never shown with
+// pixels larger than the scene's.
+TEST(MoviePixelScale, EachFrameShowsOnePixelSize) {
+  for (const MoviePictures& movie : {IntroPictures(), OutroPictures()}) {
+    ASSERT_EQ(movie.zooms.size(), movie.frames.size());
+    for (size_t n = 0; n < movie.frames.size(); ++n) {
+      const int z = movie.zooms[n];
+      const std::vector<uint8_t>& f = movie.frames[n];
+      int mixed = 0;
+      for (int y = 0; y + z <= kMovieHeight; y += z)
+        for (int x = 0; x + z <= kMovieWidth; x += z)
+          for (int j = 0; j < z; ++j)
+            for (int i = 0; i < z; ++i) mixed += f[size_t(y + j) * kMovieWidth + x + i] != f[size_t(y) * kMovieWidth + x];
+      EXPECT_EQ(mixed, 0) << "frame " << n << " at zoom " << z;
+    }
+  }
+  const std::vector<int> zooms = IntroPictures().zooms;
+  EXPECT_NE(std::count(zooms.begin(), zooms.end(), 2), 0) << "the intro's close-up";
+
+  Image dot;  // a 3 x 3 ring
+  dot.width = dot.height = 3;
+  dot.pixels = {5, 5, 5, 5, 0, 5, 5, 5, 5};
+  for (float scale : {1.0f, 1.25f, 2.0f}) {
+    Stage stage(0);
+    stage.SpriteScaled(dot, 100, 100, scale, scale);
+    int drawn = 0;
+    for (int y = 90; y < 110; ++y)
+      for (int x = 90; x < 110; ++x) drawn += stage.At(x, y) != 0;
+    EXPECT_EQ(drawn, 8) << "scale " << scale;
+  }
 }
 
 class MovieFilesTest : public ::testing::Test {

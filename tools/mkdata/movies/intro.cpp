@@ -55,16 +55,22 @@ int HammerPicture(int n) {
   return std::max(3 - (n - kHammerLifts) / 2, 0);
 }
 
+// The title grows to its own size, never past it (its pixels stay the
+// field's), and bounces by moving: it drops in from above at the pull-back.
 float LogoScale(int n) {
-  if (n < kLogoLands) return 0.15f + 0.85f * EaseOutBack(float(n) / kLogoLands);
-  if (n >= kPullBack && n < kPullBack + 10) return 1.0f + 0.25f * (1.0f - EaseOutBack(float(n - kPullBack) / 10));
+  if (n < kLogoLands) return 0.15f + 0.85f * EaseOut(float(n) / kLogoLands);
   return 1.0f;
+}
+float LogoDrop(int n) {
+  if (n < kLogoLands) return -10.0f * (1.0f - EaseOutBack(float(n) / kLogoLands));
+  if (n >= kPullBack && n < kPullBack + 10) return -24.0f * (1.0f - EaseOutBack(float(n - kPullBack) / 10));
+  return 0.0f;
 }
 
 void DrawLogo(Stage& frame, const Props& props, const Image& subtitle, int n) {
   if (n >= kCloseUp && n < kPullBack) return;
   const float scale = LogoScale(n);
-  frame.SpriteScaled(props.logo, kLogoX, kLogoY, scale, scale);
+  frame.SpriteScaled(props.logo, kLogoX, kLogoY + LogoDrop(n), scale, scale);
   // The line under the title comes in one letter after the other.
   if (n >= kSubtitle) {
     const int letters = std::min(n - kSubtitle + 1, int(kSubtitleText.size()));
@@ -101,7 +107,10 @@ MoviePictures IntroPictures() {
   MoviePictures movie;
   movie.palette = art::GamePalette();
   const Image subtitle = art::RenderText(props.textFont, kSubtitleText, art::pal::kWhite, art::pal::kInk);
-  for (int n = 0; n < kFrames; ++n) movie.frames.push_back(IntroFrame(props, subtitle, n).MovieFrame());
+  for (int n = 0; n < kFrames; ++n) {
+    movie.frames.push_back(IntroFrame(props, subtitle, n).MovieFrame());
+    movie.zooms.push_back(CameraAt(n).zoom);
+  }
   int hx = 0, hy = 0;
   Props::HammerAt(kHole, hx, hy);
   int rx = 0, ry = 0;

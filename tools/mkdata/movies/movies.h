@@ -33,6 +33,7 @@ struct Moment {
 struct MoviePictures {
   graphics::pxf::Palette palette{};
   std::vector<std::vector<uint8_t>> frames;  // kMovieWidth x kMovieHeight each
+  std::vector<int> zooms;                    // each frame's pixel size, the camera's zoom
   std::vector<Moment> moments;
 };
 

@@ -201,7 +201,10 @@ MoviePictures OutroPictures() {
   scene.bubble = ToSprite(BubbleStage(CryBubble(props)), scene.bubbleX, scene.bubbleY);
   MoviePictures movie;
   movie.palette = art::GamePalette();
-  for (int n = 0; n < kFrames; ++n) movie.frames.push_back(OutroFrame(scene, n).MovieFrame());
+  for (int n = 0; n < kFrames; ++n) {
+    movie.frames.push_back(OutroFrame(scene, n).MovieFrame());
+    movie.zooms.push_back(1);  // the outro stays in the full view
+  }
   int hx = 0, hy = 0;
   Props::HammerAt(kHammered.hole, hx, hy);
   movie.moments = {{"the hammer blow", kOutroBlowFrame, props.hammer[4], hx, hy, Camera{}},

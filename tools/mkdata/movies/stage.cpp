@@ -39,6 +39,7 @@ void Stage::Sprite(const Image& image, int x, int y) {
 
 void Stage::SpriteScaled(const Image& image, float cx, float cy, float sx, float sy) {
   if (sx <= 0 || sy <= 0) return;
+  sx = std::min(sx, 1.0f), sy = std::min(sy, 1.0f);
   const float w = image.width * sx, h = image.height * sy;
   const int x1 = int(std::floor(cx - w / 2)), y1 = int(std::floor(cy - h / 2));
   for (int y = y1; y <= y1 + int(h); ++y)

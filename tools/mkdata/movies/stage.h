@@ -33,6 +33,8 @@ class Stage {
   // A sprite with its top-left corner at (x, y); colour 0 is transparent.
   void Sprite(const Image& image, int x, int y);
   // A sprite scaled by (sx, sy) around its centre, which lands on (cx, cy).
+  // Scales above 1 count as 1: a sprite never shows pixels larger than the
+  // scene's own (a scene is enlarged as a whole, by the camera).
   void SpriteScaled(const Image& image, float cx, float cy, float sx, float sy);
   void FillEllipse(float cx, float cy, float rx, float ry, uint8_t colour);
   // A star of `points` points between the radii `inner` and `outer`.
