@@ -185,8 +185,24 @@ TEST(ScreenFit, ModesFillTheWindowAt4To3WithWholeScales) {
       {0, 0, 320, 200, {0, 0, 0, 0}},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(FitScreen(c.outW, c.outH, c.width, c.height), c.area) << c.outW << "x" << c.outH;
+    EXPECT_EQ(FitScreen(c.outW, c.outH, c.width, c.height, ScaleMode::Integer), c.area) << c.outW << "x" << c.outH;
   EXPECT_EQ(PreferredWindow(320, 200, 960), (ScreenArea{0, 0, 960, 720}));
+}
+
+TEST(ScreenFit, FilledPicturesAreTheLargest4To3TheWindowHolds) {
+  struct Case {
+    int outW, outH, width, height;
+    ScreenArea area;
+  };
+  const Case cases[] = {
+      {1920, 1080, 320, 200, {240, 0, 1440, 1080}},
+      {1000, 700, 320, 200, {33, 0, 933, 700}},
+      {700, 900, 320, 200, {0, 187, 700, 525}},
+      {960, 720, 320, 200, {0, 0, 960, 720}},
+      {1024, 600, 640, 480, {112, 0, 800, 600}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(FitScreen(c.outW, c.outH, c.width, c.height, ScaleMode::Fill), c.area) << c.outW << "x" << c.outH;
   EXPECT_EQ(PreferredWindow(800, 600, 960), (ScreenArea{0, 0, 800, 600}));
 }
 

@@ -50,6 +50,40 @@ TEST(ScreenScaler, StripesKeepTheirWidthAndNearlyTheirHeight) {
   EXPECT_LE(*most, 4);
 }
 
+// At the sizes a filled window gives: an edge between two colours is
+// blurred across one output pixel at most (bars 8 pixels wide: white,
+// black or one grey between them, never two greys in a row), and one-pixel
+// stripes each stay a run of their own on their side of half brightness.
+TEST(ScreenScaler, FilledSizesBlurEachEdgeAcrossOneOutputPixelAtMost) {
+  const int w = 320, h = 200;
+  for (int width : {8, 1}) {
+    std::vector<uint32_t> src(size_t(w) * h);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) src[size_t(y) * w + x] = ((x / width + y / width) & 1) ? kBlack : kWhite;
+    for (auto [outW, outH] :
+         {std::pair{1440, 1080}, std::pair{933, 700}, std::pair{400, 300}, std::pair{700, 525}}) {
+      std::vector<uint32_t> dst(size_t(outW) * outH);
+      ScreenScaler scaler;
+      scaler.Scale(src.data(), w, h, reinterpret_cast<uint8_t*>(dst.data()), outW * 4, outW, outH);
+      auto check = [&](int n, auto at, int sourceLength, const char* line) {
+        int runs = 0, greys = 0;
+        bool lastBright = false;
+        for (int i = 0; i < n; ++i) {
+          const uint32_t v = at(i);
+          const bool bright = (v & 0xFF) >= 128;
+          if (i == 0 || bright != lastBright) ++runs;
+          lastBright = bright;
+          greys = (v == kWhite || v == kBlack) ? 0 : greys + 1;
+          if (width > 1) EXPECT_LT(greys, 2) << outW << "x" << outH << " " << line << " at " << i;
+        }
+        EXPECT_EQ(runs, sourceLength / width) << outW << "x" << outH << " " << line << ", stripes " << width;
+      };
+      check(outW, [&](int x) { return dst[size_t(x)]; }, w, "row 0");
+      check(outH, [&](int y) { return dst[size_t(y) * outW]; }, h, "column 0");
+    }
+  }
+}
+
 // Windows two and four times as wide: every source pixel in exactly that
 // many columns, in every row (the rows may blend, the columns never).
 TEST(ScreenScaler, WholeNumberWidthsRepeatEachPixel) {

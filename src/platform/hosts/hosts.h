@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/board/host.h"
+#include "platform/hosts/screen_fit.h"
 #include "platform/hosts/script.h"
 
 namespace knuffix::platform::hosts {
@@ -22,6 +23,9 @@ struct HostOptions {
   std::string captureDir;   // folder for captures and audio.wav; empty: none
   bool acceleratedRenderer = false;  // sdl: SDL's GPU renderer instead of its software one
   uint16_t audioFrames = 256;        // sdl: the sound device's buffer, in frames
+  ScaleMode scale = ScaleMode::Fill;  // sdl: how the picture fills the window
+  bool startFullScreen = false;       // sdl: the window opens in full screen
+  std::string windowTitle;            // sdl: the window's title
 };
 
 std::unique_ptr<Host> MakeHost(HostKind kind, HostOptions options);

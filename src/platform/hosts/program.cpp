@@ -84,6 +84,7 @@ bool ReadScript(const std::string& program, const std::string& path, hosts::Scri
 bool ReadSetup(const ProgramOptions& options, int argc, char** argv, HostSetup& setup) {
   const std::string& name = options.name;
   setup.hostOptions.programName = name;
+  setup.hostOptions.windowTitle = options.windowTitle.empty() ? name : options.windowTitle;
   std::string error;
 
   if (std::string host = Env("KNUFFIX_HOST"); !host.empty()) {
@@ -106,6 +107,13 @@ bool ReadSetup(const ProgramOptions& options, int argc, char** argv, HostSetup& 
   if (std::string frames = Env("KNUFFIX_AUDIO_FRAMES"); !frames.empty()) {
     if (!hosts::ParseAudioFrames(frames, setup.hostOptions.audioFrames, error))
       return Fail(name, "KNUFFIX_AUDIO_FRAMES: " + error);
+  }
+  if (std::string scale = Env("KNUFFIX_SCALE"); !scale.empty()) {
+    if (!hosts::ParseScale(scale, setup.hostOptions.scale, error)) return Fail(name, "KNUFFIX_SCALE: " + error);
+  }
+  if (std::string full = Env("KNUFFIX_FULLSCREEN"); !full.empty()) {
+    if (!hosts::ParseFullScreen(full, setup.hostOptions.startFullScreen, error))
+      return Fail(name, "KNUFFIX_FULLSCREEN: " + error);
   }
 
   std::string input = Env("KNUFFIX_INPUT");

@@ -17,6 +17,8 @@ namespace knuffix::platform {
 struct ProgramOptions {
   // Name used in messages on stderr ("knuffix: ...").
   std::string name;
+  // The window's title, for the task bar; empty: the name.
+  std::string windowTitle;
 };
 
 // Returns the process exit code. A malformed setting, an unknown host or a

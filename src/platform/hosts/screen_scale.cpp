@@ -78,10 +78,14 @@ void WriteRow(uint32_t* out, const uint32_t* in, size_t n) {
 
 }  // namespace
 
+int ScreenScaler::FactorAtOrAbove(int source, int target) {
+  return std::max(1, (target + source - 1) / source);
+}
+
 void ScreenScaler::Plan(int w, int h, int outW, int outH) {
   if (w == planW_ && h == planH_ && outW == planOutW_ && outH == planOutH_) return;
   planW_ = w, planH_ = h, planOutW_ = outW, planOutH_ = outH;
-  const int factor = std::max(1, std::min(outW / w, outH / h));
+  const int factor = FactorAtOrAbove(w, outW);
   std::vector<Tap> taps;
   MakeTaps(taps, w, factor, outW);
   columns_.clear();
@@ -94,7 +98,7 @@ void ScreenScaler::Plan(int w, int h, int outW, int outH) {
     }
   }
   uniformFactor_ = outW == w * factor ? factor : 0;
-  MakeTaps(rows_, h, factor, outH);
+  MakeTaps(rows_, h, FactorAtOrAbove(h, outH), outH);
   widened_.resize(size_t(outW));
   blended_.resize(size_t(w));
 }

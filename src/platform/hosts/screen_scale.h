@@ -1,7 +1,8 @@
-// Enlarges a screen of 4-byte pixels to the window's area: by the largest
-// whole number that fits, with sharp pixels, then linearly the rest of the
-// way, so each row and column differs from the others by no more than a
-// soft edge. Done on the processor straight into the window's pixels.
+// Enlarges a screen of 4-byte pixels to the window's area: with sharp
+// pixels by the whole number at or above the target (for each direction),
+// then linearly down to the target, so that a pixel's edge is blurred
+// across at most one output pixel and every row and column keeps its
+// width within one. Done on the processor straight into the window's pixels.
 // Only the output rows that show a given band of source rows need be
 // scaled again, so a frame in which little changed costs little.
 #pragma once
@@ -49,6 +50,8 @@ class ScreenScaler {
 
   int planW_ = 0, planH_ = 0, planOutW_ = 0, planOutH_ = 0;
   int uniformFactor_ = 0;  // the output width is the source's times this, with no blended column
+  // The smallest whole number that enlarges `source` to at least `target`.
+  static int FactorAtOrAbove(int source, int target);
   std::vector<ColumnRun> columns_;
   std::vector<Tap> rows_;
   std::vector<uint32_t> widened_;  // a source row at the output width

@@ -144,7 +144,7 @@ bool SdlHost::OpenWindow() {
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, Options().acceleratedRenderer ? "1" : "0");
   const Vga& vga = board_->vga;
   ScreenArea size = PreferredWindow(vga.Width(), vga.Height(), kPreferredWidth);
-  window_ = SDL_CreateWindow("Knuffix", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w,
+  window_ = SDL_CreateWindow(Options().windowTitle.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w,
                              size.h, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
   if (!window_) {
     Complain("cannot open a window for the graphics", videoFailed_);
@@ -200,7 +200,7 @@ void SdlHost::Present(bool always) {
   // Valid until the window's size changes; then SDL makes a new one.
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (!surface) return;
-  ScreenArea area = FitScreen(surface->w, surface->h, modeW_, modeH_);
+  ScreenArea area = FitScreen(surface->w, surface->h, modeW_, modeH_, Options().scale);
   if (area.w <= 0 || area.h <= 0) return;
   const bool direct = IsDirectFormat(surface->format->format);
   const bool whole = always || surface != shownSurface_ || area != shownArea_;
@@ -387,7 +387,7 @@ void SdlHost::MoveMouse(int windowX, int windowY) {
   if (!modeW_ || !modeH_) return;
   int winW = 0, winH = 0;
   SDL_GetWindowSize(window_, &winW, &winH);
-  ScreenArea r = FitScreen(winW, winH, modeW_, modeH_);
+  ScreenArea r = FitScreen(winW, winH, modeW_, modeH_, Options().scale);
   if (r.w <= 0 || r.h <= 0) return;
   int sx = std::clamp((windowX - r.x) * modeW_ / r.w, 0, modeW_ - 1);
   int sy = std::clamp((windowY - r.y) * modeH_ / r.h, 0, modeH_ - 1);

@@ -93,4 +93,22 @@ bool ParseAudioFrames(std::string_view text, uint16_t& frames, std::string& erro
   return false;
 }
 
+bool ParseScale(std::string_view text, ScaleMode& mode, std::string& error) {
+  if (text == "fill" || text == "integer") {
+    mode = text == "fill" ? ScaleMode::Fill : ScaleMode::Integer;
+    return true;
+  }
+  error = "'" + std::string(text) + "' is neither fill nor integer";
+  return false;
+}
+
+bool ParseFullScreen(std::string_view text, bool& fullScreen, std::string& error) {
+  if (text == "0" || text == "1") {
+    fullScreen = text == "1";
+    return true;
+  }
+  error = "'" + std::string(text) + "' is neither 0 nor 1";
+  return false;
+}
+
 }  // namespace knuffix::platform::hosts

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/hosts/screen_fit.h"
+
 namespace knuffix::platform::hosts {
 
 // KNUFFIX_DRIVES: `C=/path;D=/path`, letters A-Y, each path an existing
@@ -24,5 +26,12 @@ bool ParseRenderer(std::string_view text, bool& accelerated, std::string& error)
 // or 1024 (a larger buffer lets the sound server sleep longer, for more
 // latency).
 bool ParseAudioFrames(std::string_view text, uint16_t& frames, std::string& error);
+
+// KNUFFIX_SCALE: `fill` (the largest 4:3 picture the window holds) or
+// `integer` (the largest whole multiple of the mode that fits).
+bool ParseScale(std::string_view text, ScaleMode& mode, std::string& error);
+
+// KNUFFIX_FULLSCREEN: `1` starts the window in full screen, `0` as it was left.
+bool ParseFullScreen(std::string_view text, bool& fullScreen, std::string& error);
 
 }  // namespace knuffix::platform::hosts

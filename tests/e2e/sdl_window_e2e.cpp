@@ -1,0 +1,111 @@
+// The sdl host's window under a virtual X server of its own, driven with
+// xdotool as a player would: the picture filling windows of several sizes
+// (one-pixel stripes all visible, 4:3, centred), and clicks as short as
+// xdotool sends them.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "e2e/run.h"
+#include "hosts/png_decode.h"
+#include "platform/hosts/screen_fit.h"
+#include "support/test_board.h"
+
+namespace knuffix::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::DecodedPng;
+using testing::TempDir;
+
+const std::string kXvfbRun = "/usr/bin/xvfb-run", kXdotool = "/usr/bin/xdotool", kImport = "/usr/bin/import";
+
+bool HaveTools() { return fs::exists(kXvfbRun) && fs::exists(kXdotool) && fs::exists(kImport); }
+
+// Runs boardtest (`args`) in the sdl host on a screen of `screen` (WxH)
+// and, once its window is up, the shell commands `then`, in which $win is
+// the window and $dir the test's folder.
+RunResult RunInWindow(const TempDir& dir, const std::string& screen, const std::string& args, const std::string& then,
+                      std::map<std::string, std::string> env = {}) {
+  RunOptions o;
+  o.args = {"-a", "-s", "-screen 0 " + screen + "x24", "/bin/sh", "-c",
+            "\"$0\" " + args + " & child=$!; dir=\"$1\"; "
+            "win=$(xdotool search --sync --onlyvisible --name '^boardtest$' | head -n 1); " +
+                then + "; wait $child",
+            KNUFFIX_BOARDTEST_BIN, dir.str()};
+  env.emplace("KNUFFIX_HOST", "sdl");
+  env.emplace("SDL_AUDIODRIVER", "dummy");
+  env.emplace("ASAN_OPTIONS", "detect_leaks=0");
+  env.emplace("XDG_CONFIG_HOME", (dir.path() / "config").string());
+  o.env = std::move(env);
+  o.timeoutSeconds = 60;
+  return Run(kXvfbRun, o);
+}
+
+// Runs of bright and dark pixels along a line of the capture.
+int Runs(const DecodedPng& png, bool across, uint32_t at, uint32_t from, uint32_t to) {
+  int runs = 0;
+  bool lastBright = false;
+  for (uint32_t i = from; i < to; ++i) {
+    const uint32_t rgb = across ? png.At(i, at) : png.At(at, i);
+    const bool bright = (rgb & 0xFF) >= 128;
+    if (i == from || bright != lastBright) ++runs;
+    lastBright = bright;
+  }
+  return runs;
+}
+
+// The box of pixels that are not black.
+platform::hosts::ScreenArea Lit(const DecodedPng& png) {
+  int left = int(png.width), top = int(png.height), right = -1, bottom = -1;
+  for (uint32_t y = 0; y < png.height; ++y)
+    for (uint32_t x = 0; x < png.width; ++x)
+      if (png.At(x, y) != 0) {
+        left = std::min(left, int(x)), right = std::max(right, int(x));
+        top = std::min(top, int(y)), bottom = std::max(bottom, int(y));
+      }
+  return {left, top, right - left + 1, bottom - top + 1};
+}
+
+// Each size: the picture is the largest 4:3 one the window holds, centred,
+// with each of the 100 rows of the upper half and each of the 320 columns of
+// the lower half a run of its own; a click is seen where it was made.
+TEST(SdlWindow, ThePictureFillsWindowsOfEverySizeWithEveryStripeVisible) {
+  if (!HaveTools()) GTEST_SKIP() << "no xvfb-run, xdotool or import";
+  struct Case {
+    int w, h;
+    platform::hosts::ScreenArea picture;  // in the window
+  };
+  for (const Case& c : {Case{960, 720, {0, 0, 960, 720}}, Case{1000, 700, {33, 0, 933, 700}},
+                        Case{700, 900, {0, 187, 700, 525}}, Case{1440, 1080, {0, 0, 1440, 1080}}}) {
+    TempDir dir;
+    const platform::hosts::ScreenArea p = c.picture;
+    // Then a key, and a click in the middle of the picture as xdotool
+    // sends it: press and release at once.
+    const int clickX = p.x + p.w / 2, clickY = p.y + p.h / 2;
+    RunResult run = RunInWindow(
+        dir, "1600x1200", "STRIPES TIMEOUT=10000",
+        "xdotool windowmove --sync $win 0 0 windowsize --sync $win " + std::to_string(c.w) + " " + std::to_string(c.h) +
+            "; sleep 0.5; import -window $win \"$dir/shot.png\"; xdotool mousemove --window $win 5 5 key a "
+            "mousemove --window $win " + std::to_string(clickX) + " " + std::to_string(clickY) + " click 1");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::string clicked = "Maus: links bei " + std::to_string((clickX - p.x) * 320 / p.w) + "," +
+                                std::to_string((clickY - p.y) * 200 / p.h);
+    EXPECT_NE(run.out.find("Taste: Zeichen 61h"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(clicked), std::string::npos) << clicked << "\n" << run.out;
+    const DecodedPng png = testing::DecodePng((dir.path() / "shot.png").string());
+    ASSERT_TRUE(png.ok) << run.err;
+    ASSERT_EQ(png.width, uint32_t(c.w));
+    ASSERT_EQ(png.height, uint32_t(c.h));
+    EXPECT_EQ(Lit(png), p) << c.w << "x" << c.h;
+    // The upper half of the screen: rows by turns; the lower: columns.
+    const uint32_t x0 = uint32_t(p.x), y0 = uint32_t(p.y), pw = uint32_t(p.w), ph = uint32_t(p.h);
+    EXPECT_EQ(Runs(png, false, x0 + pw / 2, y0, y0 + ph / 2), 100) << c.w << "x" << c.h;
+    EXPECT_EQ(Runs(png, true, y0 + ph * 3 / 4, x0, x0 + pw), 320) << c.w << "x" << c.h;
+  }
+}
+
+}  // namespace
+}  // namespace knuffix::e2e
