@@ -104,16 +104,22 @@ struct Formants {
   std::vector<Sample> low, high;
 };
 Formants FormantTracks(const Wave& w, const std::vector<Sample>& frames) {
+  constexpr double kTwoPi = 2 * 3.14159265358979;
+  std::vector<double> hann(kFrame);
+  for (size_t i = 0; i < kFrame; ++i) hann[i] = 0.5 - 0.5 * std::cos(kTwoPi * double(i) / double(kFrame));
   Formants out;
   for (const Sample& f : frames) {
     const size_t at = size_t(f.time * kRate + 0.5);
     double weighted[2] = {0, 0}, total[2] = {0, 0};
     for (double hz = 150; hz <= 3500; hz += 25) {
-      double re = 0, im = 0;
+      // The bin's phasor turned one sample at a time.
+      const double stepRe = std::cos(kTwoPi * hz / kRate), stepIm = std::sin(kTwoPi * hz / kRate);
+      double re = 0, im = 0, pRe = 1, pIm = 0;
       for (size_t i = 0; i < kFrame && at + i < w.size(); ++i) {
-        const double hann = 0.5 - 0.5 * std::cos(2 * 3.14159265358979 * double(i) / double(kFrame));
-        const double phase = 2 * 3.14159265358979 * hz * double(i) / kRate;
-        re += hann * w[at + i] * std::cos(phase), im += hann * w[at + i] * std::sin(phase);
+        const double x = hann[i] * w[at + i];
+        re += x * pRe, im += x * pIm;
+        const double nRe = pRe * stepRe - pIm * stepIm;
+        pIm = pRe * stepIm + pIm * stepRe, pRe = nRe;
       }
       const int band = hz < 1000 ? 0 : 1;
       weighted[band] += hz * (re * re + im * im), total[band] += re * re + im * im;
