@@ -259,7 +259,8 @@ TEST(ArtGeometry, TheFieldsHolesLieAtTheHoleRectangles) {
     EXPECT_TRUE(pal::kEarth.Holds(at(cx, cy)) && at(cx, cy) <= pal::kEarth.Step(1)) << "dark opening " << hole;
     for (auto [x, y] : {std::pair{r.x1 + 2, cy}, {r.x2 - 2, cy}, {cx, r.y1 + 1}, {cx, r.y2 - 1}})
       EXPECT_TRUE(pal::kEarth.Holds(at(x, y))) << "earth rim of hole " << hole << " at " << x << "," << y;
-    for (auto [x, y] : {std::pair{r.x1 - 5, cy}, {r.x2 + 5, cy}}) {
+    for (const std::pair<int, int>& beside : {std::pair{r.x1 - 5, cy}, {r.x2 + 5, cy}}) {
+      const int x = beside.first, y = beside.second;
       const bool inOtherHole = std::any_of(kHoleRects.begin(), kHoleRects.end(), [&](const HoleRect& o) {
         return x >= o.x1 - 5 && x <= o.x2 + 5 && y >= o.y1 - 3 && y <= o.y2 + 3 && &o != &r;
       });
