@@ -20,7 +20,11 @@ knuffix_install_deps() {
 }
 
 KNUFFIX_BUILD_DEPS=(cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev libarchive-dev zlib1g-dev)
-KNUFFIX_TEST_DEPS=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool sox imagemagick lintian)
+# The Debian package: dpkg-shlibdeps finds its dependencies, file and
+# binutils look at the programs; lintian checks the package in its test.
+KNUFFIX_PACKAGE_DEPS=(dpkg-dev file binutils)
+KNUFFIX_TEST_DEPS=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool sox imagemagick lintian
+                   "${KNUFFIX_PACKAGE_DEPS[@]}")
 KNUFFIX_FUZZ_DEPS=(clang-16 libclang-rt-16-dev)
 # The web build: Debian's Emscripten and, for the browser tests, Chromium.
 KNUFFIX_WEB_DEPS=(emscripten chromium)

@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
-knuffix_install_deps "${KNUFFIX_BUILD_DEPS[@]}"
+knuffix_install_deps "${KNUFFIX_BUILD_DEPS[@]}" "${KNUFFIX_PACKAGE_DEPS[@]}"
 build=build-package
 cmake -S . -B $build -G Ninja -DCMAKE_BUILD_TYPE=Release -DKNUFFIX_TESTS=OFF -DKNUFFIX_BENCH=OFF >/dev/null
 cmake --build $build -j "$(nproc)"

@@ -30,6 +30,14 @@ for file in "${programs[@]}" share/knuffix/GRAPHICS/klopf.lib \
   [ -e "$usr/$file" ] || fail "missing $file"
 done
 grep -q "^Exec=knuffix$" "$usr/share/applications/knuffix.desktop" || fail "desktop entry"
+# Debian's hardening, beyond what lintian warns of: relocations bound at
+# start, the stack protector and fortified calls in every program.
+for program in "$usr"/lib/knuffix/*; do
+  readelf -d "$program" | grep -q "BIND_NOW" || fail "$program: not linked with -z now"
+  symbols=$(nm -D "$program")
+  grep -q "__stack_chk_fail" <<<"$symbols" || fail "$program: no stack protector"
+  grep -q "_chk@" <<<"$symbols" || fail "$program: no fortified calls"
+done
 
 mkdir -p "$work/home"
 echo "1000 quit" >"$work/script"
