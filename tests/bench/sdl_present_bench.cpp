@@ -29,7 +29,7 @@ void BM_SdlHostPresent(benchmark::State& state) {
   setenv("SDL_AUDIODRIVER", "dummy", 0);
   platform::hosts::HostOptions options;
   options.programName = "sdl_present_bench";
-  options.acceleratedRenderer = accelerated;
+  options.renderer = accelerated ? platform::hosts::Renderer::Accelerated : platform::hosts::Renderer::Software;
   platform::hosts::SdlHost host(options);
   platform::MachineConfig machine;
   machine.soundCard.reset();

@@ -80,18 +80,19 @@ TEST(Limit, PositiveSecondsOnly) {
 }
 
 TEST(Renderer, SoftwareOrAcceleratedOnly) {
-  for (auto [text, accelerated] : {std::pair{"software", false}, std::pair{"accelerated", true}}) {
-    bool out = !accelerated;
+  for (auto [text, renderer] : {std::pair{"auto", Renderer::Automatic}, std::pair{"software", Renderer::Software},
+                                 std::pair{"accelerated", Renderer::Accelerated}}) {
+    Renderer out = renderer == Renderer::Software ? Renderer::Accelerated : Renderer::Software;
     std::string error;
     EXPECT_TRUE(ParseRenderer(text, out, error)) << text;
-    EXPECT_EQ(out, accelerated) << text;
+    EXPECT_EQ(out, renderer) << text;
   }
-  for (const char* text : {"", "Software", "gpu", "software "}) {
-    bool out = true;
+  for (const char* text : {"", "Software", "gpu", "software ", "automatic"}) {
+    Renderer out = Renderer::Accelerated;
     std::string error;
     EXPECT_FALSE(ParseRenderer(text, out, error)) << text;
-    EXPECT_TRUE(out) << text;  // left as it was
-    EXPECT_NE(error.find("neither software nor accelerated"), std::string::npos);
+    EXPECT_EQ(out, Renderer::Accelerated) << text;  // left as it was
+    EXPECT_NE(error.find("not auto, software or accelerated"), std::string::npos);
   }
 }
 

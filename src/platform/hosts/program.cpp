@@ -101,7 +101,7 @@ bool ReadSetup(const ProgramOptions& options, int argc, char** argv, HostSetup& 
     if (!hosts::ParseLimit(limit, setup.limitNs, error)) return Fail(name, "KNUFFIX_LIMIT: " + error);
   }
   if (std::string renderer = Env("KNUFFIX_RENDERER"); !renderer.empty()) {
-    if (!hosts::ParseRenderer(renderer, setup.hostOptions.acceleratedRenderer, error))
+    if (!hosts::ParseRenderer(renderer, setup.hostOptions.renderer, error))
       return Fail(name, "KNUFFIX_RENDERER: " + error);
   }
   if (std::string frames = Env("KNUFFIX_AUDIO_FRAMES"); !frames.empty()) {

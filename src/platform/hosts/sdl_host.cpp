@@ -112,6 +112,7 @@ SdlHost::~SdlHost() {
 }
 
 void SdlHost::CloseWindow() {
+  gpu_.reset();
   if (staging_) SDL_FreeSurface(staging_);
   if (window_) SDL_DestroyWindow(window_);
   staging_ = nullptr;
@@ -136,12 +137,11 @@ bool SdlHost::OpenWindow() {
     Complain("cannot open a window for the graphics", videoFailed_);
     return false;
   }
-  // The host scales the picture itself into the window's pixels. Without
-  // acceleration they go to the display directly: no OpenGL library,
+  // Unless the GPU scales the picture, the host scales it itself into the
+  // window's pixels, which go to the display directly: no OpenGL library,
   // context or shader compiler in the process (tens of MB, and a software
-  // GL's threads where there is no GPU). With it SDL hands them on through
-  // a GPU texture.
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, Options().acceleratedRenderer ? "1" : "0");
+  // GL's threads where there is no GPU).
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   const Vga& vga = board_->vga;
   ScreenArea size = PreferredWindow(vga.Width(), vga.Height(), kPreferredWidth);
   window_ = SDL_CreateWindow(Options().windowTitle.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w,
@@ -151,10 +151,21 @@ bool SdlHost::OpenWindow() {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return false;
   }
+  ChooseScaler();
   SDL_ShowCursor(SDL_DISABLE);  // the programs draw their own pointer
   SDL_StartTextInput();
   inputFd_ = WindowInputDescriptor(window_);
   return true;
+}
+
+void SdlHost::ChooseScaler() {
+  const Renderer renderer = Options().renderer;
+  if (renderer == Renderer::Software) return;
+  if (renderer == Renderer::Automatic && !DisplayOffersHardwareGl(window_)) return;
+  gpu_ = GpuPresenter::Create(window_);
+  // A GL that turns out to draw on the processor costs more than the
+  // host's own scaling; only a player who asked for it keeps it.
+  if (gpu_ && renderer == Renderer::Automatic && gpu_->IsSoftware()) gpu_.reset();
 }
 
 void SdlHost::FitWindowToMode() {
@@ -197,6 +208,7 @@ void SdlHost::Present(bool always) {
   const uint64_t version = board_->vga.ScreenVersion();
   if (!always && version == shownVersion_) return;
   shownVersion_ = version;
+  if (gpu_) return PresentOnGpu(always);
   // Valid until the window's size changes; then SDL makes a new one.
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (!surface) return;
@@ -237,6 +249,26 @@ void SdlHost::Present(bool always) {
   } else if (!rects_.empty()) {
     SDL_UpdateWindowSurfaceRects(window_, rects_.data(), int(rects_.size()));
   }
+  const std::span<const uint8_t> shown = vga.ScanOut();
+  shownBytes_.assign(shown.begin(), shown.end());
+  shownDac_ = vga.Dac();
+}
+
+void SdlHost::PresentOnGpu(bool whole) {
+  int outW = 0, outH = 0;
+  if (SDL_GetRendererOutputSize(SDL_GetRenderer(window_), &outW, &outH) != 0) return;
+  ScreenArea area = FitScreen(outW, outH, modeW_, modeH_, Options().scale);
+  if (area.w <= 0 || area.h <= 0) return;
+  whole = whole || area != shownArea_;
+  if (!ChooseRowsToRedraw(whole)) return;
+  const Vga& vga = board_->vga;
+  for (auto [first, last] : bands_) vga.RenderPixels(renderedPixels_, GpuPresenter::Layout(), first, last);
+  if (renderedPixels_.size() != size_t(modeW_) * modeH_) return;
+  // Sharp to the whole number at or above the area's size, smooth from there.
+  const int factorX = (area.w + modeW_ - 1) / modeW_, factorY = (area.h + modeH_ - 1) / modeH_;
+  if (!gpu_->Present(renderedPixels_.data(), modeW_, modeH_, bands_, area, factorX, factorY, whole)) return;
+  shownArea_ = area;
+  shownSurface_ = nullptr;
   const std::span<const uint8_t> shown = vga.ScanOut();
   shownBytes_.assign(shown.begin(), shown.end());
   shownDac_ = vga.Dac();

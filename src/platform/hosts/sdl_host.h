@@ -12,10 +12,12 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
 #include "platform/devices/vga.h"
+#include "platform/hosts/gpu_presenter.h"
 #include "platform/hosts/rate_converter.h"
 #include "platform/hosts/screen_fit.h"
 #include "platform/hosts/screen_scale.h"
@@ -57,6 +59,11 @@ class SdlHost : public TerminalHost {
   void CloseWindow();
   void FitWindowToMode();
   void Present(bool always);
+  // The GPU's way: the mode's pixels uploaded, enlarged and scaled there.
+  void PresentOnGpu(bool whole);
+  // Takes the GPU's scaling where the setting asks for it or, by default,
+  // where the display offers a hardware GL.
+  void ChooseScaler();
   // Puts into bands_ the source rows a present redraws: all of them, or
   // those that changed since the last present. False when none did.
   bool ChooseRowsToRedraw(bool all);
@@ -71,6 +78,7 @@ class SdlHost : public TerminalHost {
   void Complain(const char* what, bool& once);
 
   SDL_Window* window_ = nullptr;
+  std::unique_ptr<GpuPresenter> gpu_;  // when the GPU scales the picture
   int modeW_ = 0, modeH_ = 0;  // the graphics mode's size
   // What the last whole frame was drawn into; a frame after it redraws
   // only the rows that changed.

@@ -73,12 +73,12 @@ bool ParseLimit(std::string_view text, uint64_t& ns, std::string& error) {
   return true;
 }
 
-bool ParseRenderer(std::string_view text, bool& accelerated, std::string& error) {
-  if (text == "software" || text == "accelerated") {
-    accelerated = text == "accelerated";
+bool ParseRenderer(std::string_view text, Renderer& renderer, std::string& error) {
+  if (text == "auto" || text == "software" || text == "accelerated") {
+    renderer = text == "auto" ? Renderer::Automatic : text == "software" ? Renderer::Software : Renderer::Accelerated;
     return true;
   }
-  error = "'" + std::string(text) + "' is neither software nor accelerated";
+  error = "'" + std::string(text) + "' is not auto, software or accelerated";
   return false;
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/hosts/hosts.h"
 #include "platform/hosts/screen_fit.h"
 
 namespace knuffix::platform::hosts {
@@ -19,8 +20,8 @@ bool ParseDrives(std::string_view text, const std::string& home, std::map<char, 
 // KNUFFIX_LIMIT: a positive number of virtual seconds, as nanoseconds.
 bool ParseLimit(std::string_view text, uint64_t& ns, std::string& error);
 
-// KNUFFIX_RENDERER: `software` or `accelerated`, how the window is drawn.
-bool ParseRenderer(std::string_view text, bool& accelerated, std::string& error);
+// KNUFFIX_RENDERER: `auto`, `software` or `accelerated`, who scales the picture.
+bool ParseRenderer(std::string_view text, Renderer& renderer, std::string& error);
 
 // KNUFFIX_AUDIO_FRAMES: the sound device's buffer in frames, 128, 256, 512
 // or 1024 (a larger buffer lets the sound server sleep longer, for more
