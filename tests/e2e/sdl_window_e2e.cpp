@@ -71,15 +71,19 @@ platform::hosts::ScreenArea Lit(const DecodedPng& png) {
 
 // Each size: the picture is the largest 4:3 one the window holds, centred,
 // with each of the 100 rows of the upper half and each of the 320 columns of
-// the lower half a run of its own; a click is seen where it was made.
+// the lower half a run of its own; a click is seen where it was made. The
+// same whether the host scales the picture or the GPU does (under Xvfb a
+// software GL, but the same GL calls a hardware one gets).
 TEST(SdlWindow, ThePictureFillsWindowsOfEverySizeWithEveryStripeVisible) {
   if (!HaveTools()) GTEST_SKIP() << "no xvfb-run, xdotool or import";
   struct Case {
     int w, h;
     platform::hosts::ScreenArea picture;  // in the window
   };
+  for (const char* renderer : {"software", "accelerated"})
   for (const Case& c : {Case{960, 720, {0, 0, 960, 720}}, Case{1000, 700, {33, 0, 933, 700}},
                         Case{700, 900, {0, 187, 700, 525}}, Case{1440, 1080, {0, 0, 1440, 1080}}}) {
+    SCOPED_TRACE(renderer);
     TempDir dir;
     const platform::hosts::ScreenArea p = c.picture;
     // Then a key, and a click in the middle of the picture as xdotool
@@ -89,8 +93,10 @@ TEST(SdlWindow, ThePictureFillsWindowsOfEverySizeWithEveryStripeVisible) {
         dir, "1600x1200", "STRIPES TIMEOUT=10000",
         "xdotool windowmove --sync $win 0 0 windowsize --sync $win " + std::to_string(c.w) + " " + std::to_string(c.h) +
             "; sleep 0.5; import -window $win \"$dir/shot.png\"; xdotool mousemove --window $win 5 5 key a "
-            "mousemove --window $win " + std::to_string(clickX) + " " + std::to_string(clickY) + " click 1");
+            "mousemove --window $win " + std::to_string(clickX) + " " + std::to_string(clickY) + " click 1",
+        {{"KNUFFIX_RENDERER", renderer}});
     ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err.find("GPU"), std::string::npos) << run.err;  // the GPU's way was taken when asked for
     const std::string clicked = "Maus: links bei " + std::to_string((clickX - p.x) * 320 / p.w) + "," +
                                 std::to_string((clickY - p.y) * 200 / p.h);
     EXPECT_NE(run.out.find("Taste: Zeichen 61h"), std::string::npos) << run.out;

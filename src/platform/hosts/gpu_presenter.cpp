@@ -49,7 +49,9 @@ std::unique_ptr<GpuPresenter> GpuPresenter::Create(SDL_Window* window) {
   SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
   if (!renderer) return nullptr;
   SDL_RendererInfo info{};
-  if (SDL_GetRendererInfo(renderer, &info) != 0 || !(info.flags & SDL_RENDERER_TARGETTEXTURE)) {
+  const Uint32 needed = SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE;
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || (info.flags & needed) != needed) {
+    SDL_SetError("no accelerated renderer that draws into textures");
     SDL_DestroyRenderer(renderer);
     return nullptr;
   }

@@ -163,6 +163,7 @@ void SdlHost::ChooseScaler() {
   if (renderer == Renderer::Software) return;
   if (renderer == Renderer::Automatic && !DisplayOffersHardwareGl(window_)) return;
   gpu_ = GpuPresenter::Create(window_);
+  if (!gpu_ && renderer == Renderer::Accelerated) Complain("cannot scale the picture on the GPU", gpuFailed_);
   // A GL that turns out to draw on the processor costs more than the
   // host's own scaling; only a player who asked for it keeps it.
   if (gpu_ && renderer == Renderer::Automatic && gpu_->IsSoftware()) gpu_.reset();

@@ -91,6 +91,7 @@ class SdlHost : public TerminalHost {
   uint64_t shownVersion_ = ~uint64_t(0);  // the VGA's screen version on show
   bool videoFailed_ = false;
   bool audioFailed_ = false;
+  bool gpuFailed_ = false;
   bool windowShown_ = false;
   uint64_t lastPollNs_ = 0;
   int inputFd_ = -1;  // where the window's input arrives, if the driver says
