@@ -92,7 +92,7 @@ TEST(SdlWindow, ThePictureFillsWindowsOfEverySizeWithEveryStripeVisible) {
     RunResult run = RunInWindow(
         dir, "1600x1200", "STRIPES TIMEOUT=10000",
         "xdotool windowmove --sync $win 0 0 windowsize --sync $win " + std::to_string(c.w) + " " + std::to_string(c.h) +
-            "; sleep 0.5; import -window $win \"$dir/shot.png\"; xdotool mousemove --window $win 5 5 key a "
+            "; sleep 1; import -window $win \"$dir/shot.png\"; xdotool mousemove --window $win 5 5 key a "
             "mousemove --window $win " + std::to_string(clickX) + " " + std::to_string(clickY) + " click 1",
         {{"KNUFFIX_RENDERER", renderer}});
     ASSERT_EQ(run.exitCode, 0) << run.err;
