@@ -7,7 +7,11 @@
 #                               used SECONDS of processor time, however busy the machine
 #   scripts/fuzz.sh --build     only builds build-fuzz: the fuzz targets and the unit
 #                               tests, all with the sanitizers (./test.sh runs both)
-# KNUFFIX_WERROR=ON makes warnings errors, as in CI.
+# KNUFFIX_WERROR=ON makes warnings errors, as in CI. KNUFFIX_FUZZ_PARALLEL=N runs
+# at most N targets at a time (default: all at once), so that a long run can
+# leave the rest of a shared machine free. KNUFFIX_FUZZ_BUILD names another
+# build folder (default build-fuzz), so that a long run keeps its programs
+# while build-fuzz is built again.
 # The seed corpus of each target is tests/fuzz/corpus/NAME (regression inputs,
 # committed) plus files of the generated game data; what a run adds stays in
 # build-fuzz/corpus/NAME. A finding is written to build-fuzz/findings/ and
@@ -26,7 +30,7 @@ jobs=${KNUFFIX_JOBS:-$(nproc)}
 source scripts/deps.sh
 knuffix_install_deps "${KNUFFIX_BUILD_DEPS[@]}" "${KNUFFIX_TEST_DEPS[@]}" "${KNUFFIX_FUZZ_DEPS[@]}"
 
-build=build-fuzz
+build=${KNUFFIX_FUZZ_BUILD:-build-fuzz}
 # -O1 with line tables only: quick to build, still fast to run, and the
 # sanitizers' reports name files and lines.
 cmake -S . -B $build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++-16 \
@@ -46,8 +50,8 @@ if [ ! -d $data/GRAPHICS ]; then
 fi
 seeds_for() {
   case $1 in
-    pxf | editor_pxf) find "$data" -iname '*.pxf' ;;
-    archive) find "$data" -iname '*.lib' ;;
+    pxf | editor_pxf | pxfconv_topng) find "$data" -iname '*.pxf' ;;
+    archive | pxfconv_unpack) find "$data" -iname '*.lib' ;;
     font) find "$data" -iname '*.fnt' ;;
     voc) find "$data" -iname '*.voc' ;;
     offsets) find "$data" -iname '*.dat' ;;
@@ -63,31 +67,51 @@ ticks=$(getconf CLK_TCK)
 # Processor time a running process has used (user and system), in clock ticks.
 cpu_of() { awk '{ print $14 + $15 }' "/proc/$1/stat" 2>/dev/null || echo -1; }
 
-pids=() names=() cpu=()
+programs=()
 for program in $build/tests/fuzz/fuzz_*; do
   name=${program##*/fuzz_}
   if [ ${#only[@]} -gt 0 ] && [[ ! " ${only[*]} " =~ " $name " ]]; then continue; fi
-  corpus=$build/corpus/$name
-  mkdir -p "$corpus"
+  programs+=("$program")
+done
+parallel=${KNUFFIX_FUZZ_PARALLEL:-${#programs[@]}}
+
+# Each run gets a temporary folder of its own, removed when the run has
+# ended, however it ended: a run stopped by its budget cannot clean up.
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/knuffix-fuzz.XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+
+pids=() names=() cpu=()
+start_run() {
+  local program=$1 name=${1##*/fuzz_}
+  local corpus=$build/corpus/$name
+  mkdir -p "$corpus" "$scratch/$name"
   [ -d tests/fuzz/corpus/$name ] && cp -n tests/fuzz/corpus/$name/* "$corpus"/ 2>/dev/null || true
   while read -r f; do [ -n "$f" ] && cp -n "$f" "$corpus/seed-$(basename "$f")"; done < <(seeds_for "$name")
-  limit=$seconds
+  local limit=$seconds
   [ $budget = cpu ] && limit=0  # no wall limit: the watch below ends it
-  "$program" -max_total_time="$limit" -rss_limit_mb=2048 -timeout=10 -max_len=262144 \
+  TMPDIR=$scratch/$name "$program" -max_total_time="$limit" -rss_limit_mb=2048 -timeout=10 -max_len=262144 \
     -print_final_stats=1 -artifact_prefix=$build/findings/$name- "$corpus" \
     >$build/findings/$name.log 2>&1 &
   pids+=($!) names+=("$name") cpu+=(0)
-done
+}
 
 # Watch the processor time of every run; with a processor budget, end a run
 # (SIGINT: libFuzzer stops cleanly and prints its figures) once it is spent.
-running=${#pids[@]}
-while [ "$running" -gt 0 ]; do
+# A run that has ended makes room for the next target.
+next=0 running=0
+while [ "$next" -lt ${#programs[@]} ] || [ "$running" -gt 0 ]; do
+  while [ "$next" -lt ${#programs[@]} ] && [ "$running" -lt "$parallel" ]; do
+    start_run "${programs[$next]}"
+    next=$((next + 1)) running=$((running + 1))
+  done
   sleep 1
   running=0
   for i in "${!pids[@]}"; do
     used=$(cpu_of "${pids[$i]}")
-    [ "$used" -lt 0 ] && continue
+    if [ "$used" -lt 0 ]; then
+      rm -rf "${scratch:?}/${names[$i]}"
+      continue
+    fi
     running=$((running + 1))
     cpu[$i]=$used
     if [ $budget = cpu ] && [ "$used" -ge $((seconds * ticks)) ]; then kill -INT "${pids[$i]}" 2>/dev/null || true; fi
@@ -106,7 +130,7 @@ for i in "${!pids[@]}"; do
   execs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || echo 0)
   cov=$(grep -o 'cov: [0-9]*' "$log" | tail -1 | grep -o '[0-9]*' || echo 0)
   seconds_used=$(awk -v c="${cpu[$i]}" -v t="$ticks" 'BEGIN { printf "%.1f", c / t }')
-  printf '%-10s %-8s %7s s cpu %12s execs  cov %s\n' "$name" "$status" "$seconds_used" "$execs" "$cov"
+  printf '%-16s %-8s %7s s cpu %12s execs  cov %s\n' "$name" "$status" "$seconds_used" "$execs" "$cov"
   [ $status = ok ] || tail -30 "$log"
 done
 exit $failed

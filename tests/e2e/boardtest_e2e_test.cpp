@@ -3,6 +3,7 @@
 // under a virtual X server when one is installed.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -176,6 +177,10 @@ TEST_F(BoardtestHeadless, ADamagedScriptPlaysWhatItCanAndNamesTheLinesItSkipped)
 
 TEST_F(BoardtestHeadless, BadSettingsStopBeforeTheProgramStarts) {
   std::string captureScript = dir.Write("cap.txt", "10 capture x\n").string();
+  const std::string pipe = (dir.path() / "pipe").string();
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  const std::string huge = dir.Write("huge.txt", "0 quit\n").string();
+  std::filesystem::resize_file(huge, (64u << 20) + 1);  // sparse: no disk used
   struct Case {
     std::map<std::string, std::string> env;
     std::string message;
@@ -188,6 +193,11 @@ TEST_F(BoardtestHeadless, BadSettingsStopBeforeTheProgramStarts) {
       {{{"HOME", ""}}, "boardtest: KNUFFIX_DRIVES: HOME is empty"},
       {{{"KNUFFIX_LIMIT", "-3"}}, "boardtest: KNUFFIX_LIMIT: "},
       {{{"KNUFFIX_INPUT", (dir.path() / "missing.txt").string()}}, "missing.txt'"},
+      // Only a regular file within the script's bound is read at all.
+      {{{"KNUFFIX_INPUT", "/dev/zero"}}, "boardtest: KNUFFIX_INPUT: '/dev/zero' is not a regular file"},
+      {{{"KNUFFIX_INPUT", pipe}}, "boardtest: KNUFFIX_INPUT: '" + pipe + "' is not a regular file"},
+      {{{"KNUFFIX_INPUT", dir.str()}}, "boardtest: KNUFFIX_INPUT: '" + dir.str() + "' is not a regular file"},
+      {{{"KNUFFIX_INPUT", huge}}, "boardtest: KNUFFIX_INPUT: '" + huge + "' is larger than 64 MiB"},
       {{{"KNUFFIX_INPUT", captureScript}, {"KNUFFIX_CAPTURE", ""}}, "needs KNUFFIX_CAPTURE"},
   };
   for (const Case& c : cases) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "e2e/run.h"
 #include "e2e/startup_tree.h"
@@ -13,6 +14,16 @@ namespace knuffix::e2e {
 namespace {
 
 using Lines = std::vector<std::string>;
+
+// The data files below a game tree, by their paths inside it.
+std::vector<std::string> DataFiles(const std::filesystem::path& tree) {
+  std::vector<std::string> files;
+  for (const char* sub : {"SOUNDS", "GRAPHICS", "MOVIE"})
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(tree / sub))
+      if (entry.is_regular_file()) files.push_back(std::filesystem::relative(entry.path(), tree).string());
+  std::sort(files.begin(), files.end());
+  return files;
+}
 
 struct Outcome {
   const char* fault;
@@ -46,6 +57,8 @@ TEST(DiskFaults, TheGameReportsEachFailingFileAndLosesNoSettings) {
     auto at = std::search(lines.begin(), lines.end(), c.tail.begin(), c.tail.end());
     EXPECT_NE(at, lines.end()) << c.fault << ":\n" << r.out;
     EXPECT_EQ(dir.Read("knuffix.cfg"), old) << c.fault;
+    // The faults act inside the board's DOS: every data file is still there.
+    EXPECT_EQ(DataFiles(dir.path()), DataFiles(KNUFFIX_GAME_DIR)) << c.fault;
   }
 }
 

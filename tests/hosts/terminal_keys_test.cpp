@@ -16,6 +16,12 @@ TEST(TerminalKeys, TerminalBytesBecomeBiosKeys) {
       {"\x03", {{0x2E, 3}}},  // Ctrl+C as a character (signals are the terminal's)
       {"\xC3\xB6", {{0x27, 0x94}}},  // ö
       {"\xE2\x82\xAC", {}},          // € has no place in the code page
+      // A byte that is no UTF-8 stands alone; the keys after it count.
+      {"\xE4" "ab", {{0x1E, 'a'}, {0x30, 'b'}}},
+      {"\xC3" "a", {{0x1E, 'a'}}},
+      {"\xE2\x82x", {{0x2D, 'x'}}},
+      {"\xBC" "a\xFF" "b", {{0x1E, 'a'}, {0x30, 'b'}}},
+      {"\xC3\x1b[A", {{0x48, 0}}},
       {"\x1b[A\x1b[B\x1b[C\x1b[D", {{0x48, 0}, {0x50, 0}, {0x4D, 0}, {0x4B, 0}}},
       {"\x1bOA", {{0x48, 0}}},
       {"\x1b[H\x1b[F\x1bOH\x1bOF", {{0x47, 0}, {0x4F, 0}, {0x47, 0}, {0x4F, 0}}},

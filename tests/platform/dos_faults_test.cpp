@@ -50,14 +50,28 @@ TEST(DiskFaults, AReadFaultComesAfterItsBytesAndOnlyInTheNamedFile) {
   EXPECT_EQ(error, doserr::kOk);
 }
 
-TEST(DiskFaults, AVanishedFileFailsItsReadsAndIsGoneFromItsFolder) {
-  Disk disk({{Kind::kVanish, 0, "klopf.lib"}});
-  uint16_t error = 0;
-  EXPECT_EQ(disk.ReadInPieces("klopf.lib", 10, error), (std::vector<int>{0}));
-  EXPECT_EQ(error, doserr::kReadFault);
-  EXPECT_FALSE(disk.board->dos.Exists("klopf.lib"));
-  uint16_t handle = 0;
-  EXPECT_EQ(disk.board->dos.Open("klopf.lib", OpenMode::Read, handle), doserr::kFileNotFound);
+TEST(DiskFaults, AVanishedFileIsGoneForDosAloneUntilItIsMadeAgain) {
+  // Without a name the fault hits every file that is read; the host's
+  // files stay as they were all the same.
+  for (const char* name : {"klopf.lib", ""}) {
+    Disk disk({{Kind::kVanish, 0, name}});
+    uint16_t error = 0;
+    EXPECT_EQ(disk.ReadInPieces("klopf.lib", 10, error), (std::vector<int>{0}));
+    EXPECT_EQ(error, doserr::kReadFault);
+    Dos& dos = disk.board->dos;
+    uint16_t handle = 0;
+    EXPECT_FALSE(dos.Exists("klopf.lib"));
+    EXPECT_EQ(dos.Open("klopf.lib", OpenMode::Read, handle), doserr::kFileNotFound);
+    EXPECT_EQ(dos.Delete("klopf.lib"), doserr::kFileNotFound);
+    EXPECT_EQ(dos.Rename("klopf.lib", "moved.lib"), doserr::kFileNotFound);
+    EXPECT_EQ(disk.dir.Read("klopf.lib"), std::string(100, 'k')) << name;
+    EXPECT_TRUE(dos.Exists("other.dat"));
+    // A file written under the name is there again, with its new bytes.
+    ASSERT_EQ(dos.Create("KLOPF.LIB", handle), doserr::kOk);
+    dos.Close(handle);
+    EXPECT_TRUE(dos.Exists("klopf.lib"));
+    EXPECT_TRUE(disk.dir.Read("klopf.lib").empty());
+  }
 }
 
 TEST(DiskFaults, WriteFaultsAndAFullDiskPlaceWhatFitsAndFailTheRest) {

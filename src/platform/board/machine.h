@@ -20,12 +20,14 @@ struct SoundCardConfig {
 // A fault of the disk, for tests of what a program does when its files
 // fail it (`fault=KIND:N[:NAME]` in the description). NAME is a host file
 // name matched without regard to case; without it the fault hits every file.
+// Every fault acts inside the board's DOS only: no host file is changed or
+// removed by one, so a fault test cannot damage the tree it runs in.
 struct FileFault {
   enum class Kind {
     kRead,    // reading past N bytes of the file is a read fault
     kWrite,   // writing past N bytes into the file is a write fault
     kFull,    // the disk holds N more bytes in all; a write past them is a write fault
-    kVanish,  // after N bytes read the file is gone from its folder and reads fail
+    kVanish,  // after N bytes read the file is gone from DOS (the host file stays) and reads fail
   };
   Kind kind = Kind::kRead;
   uint32_t afterBytes = 0;

@@ -60,7 +60,16 @@ struct Dos::Impl {
 
   // Resolution for file calls: an unknown drive is a path not found.
   uint16_t ResolveFile(std::string_view name, DosName& out) const {
-    return drives.Resolve(name, doserr::kPathNotFound, out);
+    return Resolve(name, doserr::kPathNotFound, out);
+  }
+  // A file that a fault made vanish is missing, whatever the host holds.
+  uint16_t Resolve(std::string_view name, uint16_t unknownDriveError, DosName& out) const {
+    uint16_t err = drives.Resolve(name, unknownDriveError, out);
+    if (err == doserr::kOk && out.isFile && files.faults().Vanished(out.hostPath)) {
+      out.exists = false;
+      out.isFile = false;
+    }
+    return err;
   }
 
   DriveMap drives;
@@ -89,7 +98,7 @@ Dos::~Dos() = default;
 
 uint16_t Dos::Resolve(std::string_view name, std::string& hostPath) const {
   DosName n;
-  uint16_t err = impl_->drives.Resolve(name, doserr::kInvalidDrive, n);
+  uint16_t err = impl_->Resolve(name, doserr::kInvalidDrive, n);
   hostPath = err == doserr::kOk ? n.hostPath : std::string();
   return err;
 }
@@ -107,7 +116,7 @@ std::string Dos::CurrentDirectory(uint8_t drive) const {
 uint16_t Dos::ChangeDirectory(std::string_view name) {
   if (name.empty()) return doserr::kPathNotFound;
   DosName n;
-  if (uint16_t err = impl_->drives.Resolve(name, doserr::kInvalidDrive, n)) return err;
+  if (uint16_t err = impl_->Resolve(name, doserr::kInvalidDrive, n)) return err;
   if (!n.exists || !n.isDirectory) return doserr::kPathNotFound;
   impl_->drives.SetCurrentDirectory(n.drive, n.components);
   return doserr::kOk;
@@ -115,7 +124,7 @@ uint16_t Dos::ChangeDirectory(std::string_view name) {
 
 uint16_t Dos::MakeDirectory(std::string_view name) {
   DosName n;
-  if (uint16_t err = impl_->drives.Resolve(name, doserr::kInvalidDrive, n)) return err;
+  if (uint16_t err = impl_->Resolve(name, doserr::kInvalidDrive, n)) return err;
   if (n.exists) return doserr::kAccessDenied;
   if (::mkdir(n.hostPath.c_str(), 0777) == 0) return doserr::kOk;
   return errno == ENOENT || errno == ENOTDIR ? doserr::kPathNotFound : doserr::kAccessDenied;
@@ -123,7 +132,7 @@ uint16_t Dos::MakeDirectory(std::string_view name) {
 
 uint16_t Dos::RemoveDirectory(std::string_view name) {
   DosName n;
-  if (uint16_t err = impl_->drives.Resolve(name, doserr::kInvalidDrive, n)) return err;
+  if (uint16_t err = impl_->Resolve(name, doserr::kInvalidDrive, n)) return err;
   if (!n.exists || !n.isDirectory) return doserr::kPathNotFound;
   if (impl_->drives.ContainsCurrentDirectory(n)) return doserr::kRemoveCurrentDir;
   if (::rmdir(n.hostPath.c_str()) == 0) return doserr::kOk;
@@ -149,6 +158,7 @@ uint16_t Dos::Create(std::string_view name, uint16_t& handle) {
   // A folder, a pipe or a device under the name is not replaced by a file.
   if (n.isDirectory || n.components.empty() || (n.exists && !n.isFile)) return doserr::kAccessDenied;
   uint16_t err = impl_->files.Open(n.hostPath, OpenMode::ReadWrite, true, handle);
+  if (err == doserr::kOk) impl_->files.faults().MadeAgain(n.hostPath);
   if (err == doserr::kOk && IsProgramName(n.components.back())) MakeRunnable(n.hostPath);
   return err;
 }
@@ -214,7 +224,10 @@ uint16_t Dos::Rename(std::string_view from, std::string_view to) {
   if (source.isDirectory) return doserr::kAccessDenied;
   if (uint16_t err = impl_->ResolveFile(to, target)) return err;
   if (target.isDirectory || target.components.empty()) return doserr::kAccessDenied;
-  if (::rename(source.hostPath.c_str(), target.hostPath.c_str()) == 0) return doserr::kOk;
+  if (::rename(source.hostPath.c_str(), target.hostPath.c_str()) == 0) {
+    impl_->files.faults().MadeAgain(target.hostPath);
+    return doserr::kOk;
+  }
   return errno == ENOENT ? doserr::kPathNotFound : doserr::kAccessDenied;
 }
 

@@ -1,7 +1,5 @@
 #include "platform/dos/dos_faults.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 
@@ -46,7 +44,7 @@ uint32_t FaultSwitch::ReadAllowance(size_t slot, uint32_t count, bool& fails) {
     const uint64_t room = Room(fault.afterBytes, file.read);
     if (room < count) fails = true;
     allowed = std::min(allowed, room);
-    if (fault.kind == FileFault::Kind::kVanish && room < count) ::unlink(file.hostPath.c_str());
+    if (fault.kind == FileFault::Kind::kVanish && room < count) vanished_.insert(file.hostPath);
   }
   return uint32_t(allowed);
 }

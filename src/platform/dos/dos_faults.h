@@ -2,6 +2,7 @@
 // how many bytes a read or write may move before it fails.
 #pragma once
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,11 @@ class FaultSwitch {
   uint32_t WriteAllowance(size_t slot, uint32_t count, bool& fails);
   void Moved(size_t slot, uint32_t bytes, bool written);
 
+  // A file hit by `vanish` is gone for DOS from then on, though the host
+  // file stays where it is; a file made again under its name is back.
+  bool Vanished(const std::string& hostPath) const { return vanished_.count(hostPath) != 0; }
+  void MadeAgain(const std::string& hostPath) { vanished_.erase(hostPath); }
+
  private:
   struct Tracked {
     std::string hostPath;
@@ -31,6 +37,7 @@ class FaultSwitch {
   std::vector<FileFault> faults_;
   std::vector<Tracked> open_;
   uint64_t writtenInAll_ = 0;
+  std::set<std::string> vanished_;
 };
 
 }  // namespace knuffix::platform

@@ -33,6 +33,9 @@ class FileTable {
   uint16_t Size(uint16_t handle, uint32_t& size);
   uint16_t Close(uint16_t handle);
 
+  FaultSwitch& faults() { return faults_; }
+  const FaultSwitch& faults() const { return faults_; }
+
  private:
   struct OpenFile {
     int fd = -1;

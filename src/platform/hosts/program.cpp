@@ -70,13 +70,10 @@ void ReportSkippedLines(const std::string& program, const std::string& path,
 }
 
 bool ReadScript(const std::string& program, const std::string& path, hosts::Script& script) {
-  std::ifstream in(path, std::ios::binary);
-  std::error_code ec;
-  if (!in || std::filesystem::is_directory(path, ec))
-    return Fail(program, "KNUFFIX_INPUT: cannot read script '" + path + "'");
-  std::stringstream text;
-  text << in.rdbuf();
-  hosts::ParseScript(text.str(), script);
+  std::string text, error;
+  if (!hosts::ReadSettingFile(path, hosts::kMaxScriptBytes, text, error))
+    return Fail(program, "KNUFFIX_INPUT: " + error);
+  hosts::ParseScript(text, script);
   ReportSkippedLines(program, path, script.skipped);
   return true;
 }

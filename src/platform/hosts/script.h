@@ -38,6 +38,9 @@ struct SkippedLine {
   std::string reason;
 };
 
+// The most a script file may hold; a larger one is refused before it is read.
+constexpr uint64_t kMaxScriptBytes = 64ull << 20;
+
 struct Script {
   std::vector<ScriptEvent> events;
   std::vector<SkippedLine> skipped;  // damaged lines and unknown events, left out

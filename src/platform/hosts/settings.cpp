@@ -1,6 +1,11 @@
 #include "platform/hosts/settings.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <cmath>
 #include <filesystem>
@@ -109,6 +114,41 @@ bool ParseFullScreen(std::string_view text, bool& fullScreen, std::string& error
   }
   error = "'" + std::string(text) + "' is neither 0 nor 1";
   return false;
+}
+
+bool ReadSettingFile(const std::string& path, uint64_t maxBytes, std::string& text, std::string& error) {
+  // O_NONBLOCK: the open of a named pipe returns at once, and fstat tells.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    error = "cannot read '" + path + "'";
+    return false;
+  }
+  struct stat st {};
+  bool ok = ::fstat(fd, &st) == 0;
+  if (ok && !S_ISREG(st.st_mode)) {
+    error = "'" + path + "' is not a regular file";
+    ok = false;
+  } else if (ok && uint64_t(st.st_size) > maxBytes) {
+    error = "'" + path + "' is larger than " + std::to_string(maxBytes >> 20) + " MiB";
+    ok = false;
+  }
+  text.clear();
+  // The file may grow while it is read: never more than the bound.
+  char buffer[65536];
+  while (ok) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n == 0) break;
+    if (n < 0 || text.size() + size_t(n) > maxBytes) {
+      error = n < 0 ? "cannot read '" + path + "'" : "'" + path + "' is larger than " + std::to_string(maxBytes >> 20) + " MiB";
+      ok = false;
+      break;
+    }
+    text.append(buffer, size_t(n));
+  }
+  ::close(fd);
+  if (!ok) text.clear();
+  return ok;
 }
 
 }  // namespace knuffix::platform::hosts

@@ -35,4 +35,9 @@ bool ParseScale(std::string_view text, ScaleMode& mode, std::string& error);
 // KNUFFIX_FULLSCREEN: `1` starts the window in full screen, `0` as it was left.
 bool ParseFullScreen(std::string_view text, bool& fullScreen, std::string& error);
 
+// The whole of a host file that a setting names (KNUFFIX_INPUT), read only
+// when it is a regular file of at most `maxBytes`: a device such as
+// /dev/zero would never end and a named pipe would wait for a writer.
+bool ReadSettingFile(const std::string& path, uint64_t maxBytes, std::string& text, std::string& error);
+
 }  // namespace knuffix::platform::hosts

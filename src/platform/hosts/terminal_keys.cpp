@@ -102,8 +102,13 @@ size_t TerminalKeyDecoder::DecodeOne(std::string_view s, std::vector<BiosKey>& k
     keys.push_back(KeyForCharacter(b));
     return 1;
   }
+  // A lead byte takes only the continuation bytes that follow it; any other
+  // byte ends the character there, and the lead stands alone (no key).
   size_t len = size_t(Utf8Length(b));
-  if (s.size() < len) return 0;
+  for (size_t k = 1; k < len; ++k) {
+    if (k == s.size()) return 0;  // the rest may come with the next read
+    if ((static_cast<unsigned char>(s[k]) & 0xC0) != 0x80) return 1;
+  }
   size_t pos = 0;
   if (auto c = NextCp437(s.substr(0, len), pos)) keys.push_back(KeyForCharacter(*c));
   return len;

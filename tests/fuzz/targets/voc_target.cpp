@@ -8,8 +8,14 @@ using namespace knuffix;
 
 namespace {
 
+// The card's output is not looked at; keeping it would grow without end
+// over a long run.
+struct DiscardingHost : testing::RecordingHost {
+  void OnSoundOutput(const uint8_t*, size_t, uint32_t) override {}
+};
+
 struct Context {
-  testing::RecordingHost host;
+  DiscardingHost host;
   std::unique_ptr<platform::Board> board = testing::MakeBoard({}, fuzz::RunFolder().str(), {}, &host);
   flatmem::FlatMemory flat{*board};
   sound::Sound sound{*board, flat};
