@@ -54,17 +54,20 @@ void SettingsFile::SaveSettings(const Settings& settings) {
   Dos& dos = board_.dos;
   board_.crt.WriteLn("Schreibe knuffix.cfg..."_cp);
   // The record goes into a new file that then replaces the old one, so a
-  // write that fails half-way (a full disk) leaves the old settings whole.
+  // write that fails half-way (a full disk) leaves the old settings whole;
+  // a write-protected knuffix.cfg is refused before anything is written.
   auto bytes = settings.ToBytes();
   uint16_t handle = 0;
-  bool ok = dos.Create(kNewFileName, handle) == doserr::kOk;
+  bool ok = dos.CreateReplacement(kFileName, handle) == doserr::kOk;
   if (ok) {
     uint32_t written = 0;
     ok = dos.Write(handle, bytes.data(), uint32_t(bytes.size()), written) == doserr::kOk &&
          written == bytes.size();
-    ok = dos.Close(handle) == doserr::kOk && ok;
-    ok = ok && dos.Rename(kNewFileName, kFileName) == doserr::kOk;
-    if (!ok) dos.Delete(kNewFileName);
+    if (ok) {
+      ok = dos.CommitReplacement(handle) == doserr::kOk;
+    } else {
+      dos.DiscardReplacement(handle);
+    }
   }
   if (ok) {
     board_.crt.WriteLn("   knuffix.cfg erfolgreich gesichert."_cp);

@@ -27,8 +27,6 @@ struct Settings {
 class SettingsFile {
  public:
   static constexpr const char* kFileName = "knuffix.cfg";
-  // Written first and then renamed over knuffix.cfg.
-  static constexpr const char* kNewFileName = "knuffix.new";
 
   explicit SettingsFile(platform::Board& board) : board_(board) {}
 

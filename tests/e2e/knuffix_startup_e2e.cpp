@@ -150,7 +150,6 @@ TEST(KnuffixStartUp, ShortOrUnwritableSettingsFiles) {
 }
 
 TEST(KnuffixStartUp, AReadOnlyFolderReportsTheWriteError) {
-  if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
   testing::TempDir dir;
   CopyGameData(dir);
   std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);

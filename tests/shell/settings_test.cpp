@@ -3,6 +3,10 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
 #include <optional>
 
 #include "shell/settings.h"
@@ -82,7 +86,6 @@ TEST(Settings, SavingWritesTheNineBytes) {
 }
 
 TEST(Settings, SavingIntoAReadOnlyFolderReportsTheWriteError) {
-  if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
   Fixture f;
   std::filesystem::permissions(f.dir.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
   f.file.SaveSettings(Settings{});
@@ -119,6 +122,117 @@ TEST(Settings, SavingReplacesAFileOfAnotherCase) {
   f.file.SaveSettings(Settings{});
   EXPECT_EQ(f.dir.Read("KNUFFIX.CFG"), kDefaultBytes);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(f.dir.path()), {}), 1);
+}
+
+// What a folder holds, entry by entry: "file BYTES" ("file ro BYTES" without
+// the owner's write bit), "link TARGET" or "folder".
+std::map<std::string, std::string> FolderContents(const std::filesystem::path& root) {
+  namespace fs = std::filesystem;
+  std::map<std::string, std::string> contents;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    const std::string name = entry.path().lexically_relative(root).string();
+    const fs::file_status st = entry.symlink_status();
+    if (fs::is_symlink(st)) {
+      contents[name] = "link " + fs::read_symlink(entry.path()).string();
+    } else if (fs::is_directory(st)) {
+      contents[name] = "folder";
+    } else {
+      const bool readOnly = (st.permissions() & fs::perms::owner_write) == fs::perms::none;
+      std::ifstream in(entry.path(), std::ios::binary);
+      const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+      contents[name] = std::string(readOnly ? "file ro " : "file ") + bytes;
+    }
+  }
+  return contents;
+}
+
+TEST(Settings, SavingUnderEveryKindOfKnuffixCfg) {
+  namespace fs = std::filesystem;
+  using Contents = std::map<std::string, std::string>;
+  const std::string old = "old settings";
+  const std::string saved = "file " + kDefaultBytes;
+  const char* kSaved = "   knuffix.cfg erfolgreich gesichert.";
+  const char* kFailed = "   Konnte knuffix.cfg nicht sichern. Schreibfehler.";
+  struct Case {
+    const char* what;
+    std::function<void(const testing::TempDir&)> make;
+    Contents after;
+    const char* message;
+    std::vector<platform::FileFault> faults = {};
+  };
+  auto readOnly = [](const fs::path& p) { fs::permissions(p, fs::perms::owner_write, fs::perm_options::remove); };
+  const Case cases[] = {
+      {"none yet", [](auto&) {}, {{"knuffix.cfg", saved}}, kSaved},
+      {"a file", [&](auto& d) { d.Write("knuffix.cfg", old); }, {{"knuffix.cfg", saved}}, kSaved},
+      {"a write-protected file",
+       [&](auto& d) { readOnly(d.Write("knuffix.cfg", old)); },
+       {{"knuffix.cfg", "file ro " + old}}, kFailed},
+      {"a link into a dotfiles folder",
+       [&](auto& d) {
+         d.Write("dotfiles/knuffix.cfg", old);
+         fs::create_symlink("dotfiles/knuffix.cfg", d.path() / "knuffix.cfg");
+       },
+       {{"dotfiles", "folder"}, {"dotfiles/knuffix.cfg", saved}, {"knuffix.cfg", "link dotfiles/knuffix.cfg"}},
+       kSaved},
+      {"a link to a file not made yet",
+       [&](auto& d) {
+         fs::create_directory(d.path() / "dotfiles");
+         fs::create_symlink(d.path() / "dotfiles/knuffix.cfg", d.path() / "knuffix.cfg");
+       },
+       {{"dotfiles", "folder"}, {"dotfiles/knuffix.cfg", saved}, {"knuffix.cfg", "link (dir)/dotfiles/knuffix.cfg"}},
+       kSaved},
+      {"a link to a write-protected file",
+       [&](auto& d) {
+         readOnly(d.Write("dotfiles/knuffix.cfg", old));
+         fs::create_symlink("dotfiles/knuffix.cfg", d.path() / "knuffix.cfg");
+       },
+       {{"dotfiles", "folder"}, {"dotfiles/knuffix.cfg", "file ro " + old}, {"knuffix.cfg", "link dotfiles/knuffix.cfg"}},
+       kFailed},
+      {"links in a loop",
+       [&](auto& d) {
+         fs::create_symlink("loop", d.path() / "knuffix.cfg");
+         fs::create_symlink("knuffix.cfg", d.path() / "loop");
+       },
+       {{"knuffix.cfg", "link loop"}, {"loop", "link knuffix.cfg"}}, kFailed},
+      {"a planted link knuffix.new",
+       [&](auto& d) {
+         d.Write("knuffix.cfg", old);
+         d.Write("victim", "precious");
+         fs::create_symlink("victim", d.path() / "knuffix.new");
+       },
+       {{"knuffix.cfg", saved}, {"knuffix.new", "link victim"}, {"victim", "file precious"}}, kSaved},
+      {"a folder", [](auto& d) { fs::create_directory(d.path() / "knuffix.cfg"); },
+       {{"knuffix.cfg", "folder"}}, kFailed},
+      {"a read-only folder",
+       [&](auto& d) {
+         d.Write("knuffix.cfg", old);
+         readOnly(d.path());
+       },
+       {{"knuffix.cfg", "file " + old}}, kFailed},
+      {"a full disk", [&](auto& d) { d.Write("knuffix.cfg", old); }, {{"knuffix.cfg", "file " + old}}, kFailed,
+       {{platform::FileFault::Kind::kFull, 4, ""}}},
+      {"a write fault in the link's file",
+       [&](auto& d) {
+         d.Write("dotfiles/knuffix.cfg", old);
+         fs::create_symlink("dotfiles/knuffix.cfg", d.path() / "knuffix.cfg");
+       },
+       {{"dotfiles", "folder"}, {"dotfiles/knuffix.cfg", "file " + old}, {"knuffix.cfg", "link dotfiles/knuffix.cfg"}},
+       kFailed, {{platform::FileFault::Kind::kWrite, 3, "KNUFFIX.CFG"}}},
+  };
+  for (const Case& c : cases) {
+    platform::MachineConfig machine;
+    machine.fileFaults = c.faults;
+    Fixture f(machine);
+    c.make(f.dir);
+    f.file.SaveSettings(Settings{});
+    EXPECT_EQ(f.host.Lines().back(), c.message) << c.what;
+    Contents expected;
+    for (auto [name, content] : c.after) {
+      if (size_t at = content.find("(dir)"); at != std::string::npos) content.replace(at, 5, f.dir.str());
+      expected[name] = content;
+    }
+    EXPECT_EQ(FolderContents(f.dir.path()), expected) << c.what;
+  }
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "platform/dos/dos_drives.h"
 #include "platform/dos/dos_exec.h"
 #include "platform/dos/dos_files.h"
+#include "platform/dos/dos_replacement.h"
 
 namespace knuffix::platform {
 namespace {
@@ -74,6 +75,7 @@ struct Dos::Impl {
 
   DriveMap drives;
   FileTable files;
+  Replacements replacements;
   std::vector<std::string> environment;
   std::vector<std::string> hostEntries;
   MemoryArena arena;
@@ -229,6 +231,52 @@ uint16_t Dos::Rename(std::string_view from, std::string_view to) {
     return doserr::kOk;
   }
   return errno == ENOENT ? doserr::kPathNotFound : doserr::kAccessDenied;
+}
+
+uint16_t Dos::CreateReplacement(std::string_view name, uint16_t& handle) {
+  handle = 0;
+  DosName n;
+  if (uint16_t err = impl_->ResolveFile(name, n)) return err;
+  if (n.isDirectory || n.components.empty()) return doserr::kAccessDenied;
+  // A link that points nowhere yet is no file to DOS, but its file can be made.
+  const std::string target = FollowLinks(n.hostPath);
+  if (target.empty() || WriteProtected(target)) return doserr::kAccessDenied;
+  struct stat old {};
+  const bool replacing = ::stat(target.c_str(), &old) == 0;
+  if (replacing && !S_ISREG(old.st_mode)) return doserr::kAccessDenied;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string newFile = TemporaryNameBeside(target);
+    bool taken = false;
+    uint16_t err = impl_->files.OpenNew(newFile, target, handle, taken);
+    if (taken) continue;
+    if (err) return err;
+    // The new file keeps the old one's permissions.
+    if (replacing) ::chmod(newFile.c_str(), old.st_mode & 07777);
+    impl_->replacements.Add(handle, {newFile, target});
+    return doserr::kOk;
+  }
+  return doserr::kAccessDenied;
+}
+
+uint16_t Dos::CommitReplacement(uint16_t handle) {
+  Replacements::Pending pending;
+  if (!impl_->replacements.Take(handle, pending)) return doserr::kInvalidHandle;
+  uint16_t err = impl_->files.Close(handle);
+  if (err == doserr::kOk && ::rename(pending.newFile.c_str(), pending.target.c_str()) != 0)
+    err = doserr::kAccessDenied;
+  if (err != doserr::kOk) {
+    ::unlink(pending.newFile.c_str());
+    return err;
+  }
+  impl_->files.faults().MadeAgain(pending.target);
+  return doserr::kOk;
+}
+
+void Dos::DiscardReplacement(uint16_t handle) {
+  Replacements::Pending pending;
+  if (!impl_->replacements.Take(handle, pending)) return;
+  impl_->files.Close(handle);
+  ::unlink(pending.newFile.c_str());
 }
 
 bool Dos::Exists(std::string_view name) const {

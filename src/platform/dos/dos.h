@@ -108,6 +108,18 @@ class Dos {
   uint16_t Rename(std::string_view from, std::string_view to);
   bool Exists(std::string_view name) const;  // a file; a folder is none
 
+  // Writing a file whole or not at all. CreateReplacement opens a new file
+  // beside the file `name` stands for (a host link is followed to the file
+  // it points to), under a name nobody can know in advance, never through a
+  // link; a file or folder without its write bit is refused (access denied)
+  // before anything is made. CommitReplacement closes the new file and puts
+  // it in that file's place in one step, a link staying a link;
+  // DiscardReplacement closes and removes it. A failed commit removes it
+  // too and leaves the old file as it was, and so does the end of the board.
+  uint16_t CreateReplacement(std::string_view name, uint16_t& handle);
+  uint16_t CommitReplacement(uint16_t handle);
+  void DiscardReplacement(uint16_t handle);
+
   // --- Environment and command line ----------------------------------
   std::optional<std::string> GetEnv(std::string_view name) const;
   void SetEnv(std::string_view name, std::string_view value);

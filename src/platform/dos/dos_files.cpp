@@ -73,6 +73,24 @@ uint16_t FileTable::Open(const std::string& hostPath, OpenMode mode, bool create
   return doserr::kOk;
 }
 
+uint16_t FileTable::OpenNew(const std::string& hostPath, const std::string& faultPath, uint16_t& handle,
+                            bool& exists) {
+  handle = 0;
+  exists = false;
+  size_t slot = 0;
+  while (slot < kMaxOpen && files_[slot].fd >= 0) ++slot;
+  if (slot == kMaxOpen) return doserr::kTooManyOpenFiles;
+  int fd = ::open(hostPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
+  if (fd < 0) {
+    exists = errno == EEXIST;
+    return errno == ENOENT || errno == ENOTDIR ? doserr::kPathNotFound : OpenError(errno);
+  }
+  files_[slot] = OpenFile{fd, true, true};
+  faults_.Opened(slot, faultPath);
+  handle = uint16_t(kFirstHandle + slot);
+  return doserr::kOk;
+}
+
 uint16_t FileTable::Read(uint16_t handle, void* dst, uint32_t count, uint32_t& done) {
   done = 0;
   OpenFile* f = Find(handle);

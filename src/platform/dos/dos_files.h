@@ -25,6 +25,10 @@ class FileTable {
 
   // `create` makes the file or cuts it to length 0 and opens it read-write.
   uint16_t Open(const std::string& hostPath, OpenMode mode, bool create, uint16_t& handle);
+  // A new file read-write, made only where nothing stands under the name,
+  // not even a link (O_EXCL | O_NOFOLLOW); `exists` tells when something
+  // did. The faults named for `faultPath` hit it.
+  uint16_t OpenNew(const std::string& hostPath, const std::string& faultPath, uint16_t& handle, bool& exists);
   uint16_t Read(uint16_t handle, void* dst, uint32_t count, uint32_t& done);
   // A write that cannot place every byte (a full disk) is a write fault;
   // `done` tells how many bytes did reach the file.
