@@ -52,7 +52,9 @@ void ExpectSameTrees(const fs::path& native, const fs::path& wasm, const std::st
   std::set<std::string> nativeFiles = FilesUnder(native), wasmFiles = FilesUnder(wasm);
   EXPECT_EQ(nativeFiles, wasmFiles) << what << ": the wasm run left other files";
   for (const std::string& f : nativeFiles) {
-    if (wasmFiles.count(f)) EXPECT_TRUE(SameFile(native / f, wasm / f)) << what << ": " << f << " differs in the wasm run";
+    if (wasmFiles.count(f)) {
+      EXPECT_TRUE(SameFile(native / f, wasm / f)) << what << ": " << f << " differs in the wasm run";
+    }
   }
 }
 

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/pc/board.h"
@@ -16,6 +17,9 @@ namespace knuffix::platform {
 
 struct ProgramOptions {
   // Name used in messages on stderr ("knuffix: ...").
+  // A program that names only itself gets its name as the window's title.
+  ProgramOptions(std::string programName, std::string title = {})
+      : name(std::move(programName)), windowTitle(std::move(title)) {}
   std::string name;
   // The window's title, for the task bar; empty: the name.
   std::string windowTitle;
