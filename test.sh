@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test; the web build, whose programs
-# must leave the same files as the native ones; then the unit tests and a sample of
-# the soak once more under AddressSanitizer and UndefinedBehaviorSanitizer,
+# must leave the same files as the native ones; then the unit tests, a sample of
+# the soak and of the damage sweep once more under AddressSanitizer and
+# UndefinedBehaviorSanitizer,
 # in a clang build that also holds the fuzz targets, each run a few seconds
 # on its corpus.
 set -euo pipefail
@@ -29,6 +30,9 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 
 echo "== A sample of the soak with the sanitizers: 10 games in each build"
 KNUFFIX_WERROR=$werror KNUFFIX_JOBS=$jobs scripts/soak.sh 10
+
+echo "== A sample of the damage sweep with the sanitizers: 24 damaged data files"
+KNUFFIX_WERROR=$werror KNUFFIX_JOBS=$jobs tests/damage/sweep.sh --sample 24
 
 echo "== Fuzz targets, a few seconds each on their corpus"
 KNUFFIX_WERROR=$werror KNUFFIX_JOBS=$jobs scripts/fuzz.sh 3

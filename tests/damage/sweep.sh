@@ -31,8 +31,9 @@ fi
 export SWEEP_DATA=$data SWEEP_GAME=$PWD/$build/game SWEEP_WORK=$PWD/$build/sweep
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1} UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
 rm -rf "$SWEEP_WORK" && mkdir -p "$SWEEP_WORK"
-printf '%s\n' "4500 key enter" "5500 move 160 120" "5600 press left" "5700 release left" \
-  "6500 press right" "6600 release right" "9000 key esc" "10000 key esc" >"$SWEEP_WORK/script.txt"
+# The intro runs whole (4.2 s), the menu fades in, Enter starts a game.
+printf '%s\n' "6000 key enter" "7000 move 160 120" "7100 press left" "7200 release left" \
+  "8000 press right" "8100 release right" "12000 key esc" "14000 key esc" >"$SWEEP_WORK/script.txt"
 
 # One run: FILE (below the data folder) with DAMAGE. Prints one line.
 sweep_one() {
