@@ -97,7 +97,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (dos.ChangeDirectory(name) == doserr::kOk) {
         FUZZ_CHECK(IsFolder(hostPath));
         std::string again;
-        FUZZ_CHECK(dos.Resolve(dos.CurrentDirectory(), again) == doserr::kOk && again == hostPath);
+        // The folder became the current one of the drive it lies on.
+        const bool named = name.size() >= 2 && name[1] == ':';
+        const uint8_t drive = named ? uint8_t((name[0] | 0x20) - 'a') : dos.CurrentDrive();
+        FUZZ_CHECK(dos.Resolve(dos.CurrentDirectory(drive), again) == doserr::kOk && again == hostPath);
       }
       break;
     case 3:
