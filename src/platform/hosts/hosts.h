@@ -21,16 +21,16 @@ std::optional<HostKind> HostKindFromName(std::string_view name);
 enum class Renderer { Automatic, Software, Accelerated };
 
 struct HostOptions {
-  std::string programName;  // for messages on stderr
-  Script script;            // scripted input (headless)
-  std::string captureDir;   // folder for captures and audio.wav; empty: none
+  std::string programName{};  // for messages on stderr
+  Script script{};            // scripted input (headless)
+  std::string captureDir{};   // folder for captures and audio.wav; empty: none
   // sdl: who scales the picture: the host on the processor, the GPU, or
   // the GPU where the display offers a hardware one.
   Renderer renderer = Renderer::Automatic;
   uint16_t audioFrames = 256;         // sdl: the sound device's buffer, in frames
   ScaleMode scale = ScaleMode::Fill;  // sdl: how the picture fills the window
   bool startFullScreen = false;       // sdl: the window opens in full screen
-  std::string windowTitle;            // sdl: the window's title
+  std::string windowTitle{};          // sdl: the window's title
 };
 
 std::unique_ptr<Host> MakeHost(HostKind kind, HostOptions options);
