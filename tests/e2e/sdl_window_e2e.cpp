@@ -4,6 +4,7 @@
 // xdotool sends them.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -111,6 +112,24 @@ TEST(SdlWindow, ThePictureFillsWindowsOfEverySizeWithEveryStripeVisible) {
     EXPECT_EQ(Runs(png, false, x0 + pw / 2, y0, y0 + ph / 2), 100) << c.w << "x" << c.h;
     EXPECT_EQ(Runs(png, true, y0 + ph * 3 / 4, x0, x0 + pw), 320) << c.w << "x" << c.h;
   }
+}
+
+// A program that sets the mouse position moves the desktop pointer onto
+// that point of the picture (the middle of its pixel), and a click there
+// without a move is seen at that position.
+TEST(SdlWindow, APositionTheProgramSetsMovesThePointer) {
+  if (!HaveTools()) GTEST_SKIP() << "no xvfb-run, xdotool or import";
+  TempDir dir;
+  RunResult run = RunInWindow(dir, "1024x768", "TIMEOUT=10000 SETPOS=100,50",
+                              "xdotool windowmove --sync $win 0 0 mousemove --window $win 5 5 key a; sleep 0.5; "
+                              "xdotool getmouselocation > \"$dir/where\"; xdotool click 1");
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.out.find("Maus: links bei 100,50"), std::string::npos) << run.out;
+  int x = -1, y = -1;
+  ASSERT_EQ(std::sscanf(dir.Read("where").c_str(), "x:%d y:%d", &x, &y), 2) << dir.Read("where");
+  // The 960 x 720 window: pixel (100, 50) is 3 x 3.6 window pixels.
+  EXPECT_NEAR(x, 100.5 * 3, 1);
+  EXPECT_NEAR(y, 50.5 * 3.6, 1);
 }
 
 }  // namespace

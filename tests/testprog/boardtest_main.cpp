@@ -8,7 +8,8 @@
 // up that long before the end; FULLSCREEN asks the host for the full-screen
 // text view; EXEC=NAME runs the DOS program NAME after the first line and
 // tells its exit code (or the DOS error); STRIPES draws one-pixel stripes
-// instead of the bars: across in the upper half, upright in the lower.
+// instead of the bars: across in the upper half, upright in the lower;
+// SETPOS=X,Y puts the mouse there (INT 33h function 4) before the click.
 #include <cstdio>
 #include <optional>
 #include <stdexcept>
@@ -143,6 +144,12 @@ void Run(Board& board) {
   Regs reset;
   reset.ax = 0;
   board.Int(0x33, reset);
+  for (const std::string& p : board.dos.Params()) {
+    Regs set;
+    if (p.rfind("SETPOS=", 0) != 0 || std::sscanf(p.c_str() + 7, "%hu,%hu", &set.cx, &set.dx) != 2) continue;
+    set.ax = 4;
+    board.Int(0x33, set);
+  }
   std::optional<Click> click = key ? WaitForClick(board, timeout) : std::nullopt;
 
   SetMode(board, 0x03);

@@ -25,6 +25,7 @@ void MouseDriver::HandleInt33(Regs& regs) {
       x_ = int16_t(regs.cx);
       y_ = int16_t(regs.dx);
       Clamp();
+      if (onProgramMove) onProgramMove();
       break;
     case 0x07:
     case 0x08: {

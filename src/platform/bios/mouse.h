@@ -14,6 +14,7 @@
 // position and then for each button sees the click in every call.
 #pragma once
 #include <cstdint>
+#include <functional>
 
 #include "platform/board/types.h"
 
@@ -26,6 +27,8 @@ class MouseDriver {
   MouseDriver(bool installed, const Vga& vga);
 
   bool Installed() const { return installed_; }
+  // Called when the program sets the position (function 4).
+  std::function<void()> onProgramMove;
   void HandleInt33(Regs& regs);
   // After a video mode switch: the range becomes the new mode's pixels.
   void OnModeChange();

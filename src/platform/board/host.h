@@ -32,6 +32,9 @@ class Host {
   // The start of a vertical retrace: a good moment to present a frame.
   virtual void OnRetrace() {}
   virtual void OnModeChange() {}
+  // The program put the mouse pointer somewhere (INT 33h function 4): a
+  // host with a desktop pointer moves it there.
+  virtual void OnPointerSet() {}
   // The text layer's output stream, code page 437; '\n' ends a line.
   virtual void TextOutput(std::string_view text, uint8_t attribute) = 0;
   // A program that draws the whole text screen asks for a full-screen view.

@@ -416,7 +416,26 @@ void SdlHost::HandleKeyDown(const SDL_KeyboardEvent& key) {
   }
 }
 
+void SdlHost::OnPointerSet() {
+  if (!windowShown_ || !modeW_ || !modeH_ || SDL_GetMouseFocus() != window_) return;
+  int winW = 0, winH = 0;
+  SDL_GetWindowSize(window_, &winW, &winH);
+  ScreenArea r = FitScreen(winW, winH, modeW_, modeH_, Options().scale);
+  if (r.w <= 0 || r.h <= 0) return;
+  // The first screen pixel that maps onto the driver's position, and the
+  // window point at its middle, which maps back onto that pixel.
+  const MouseDriver& m = board_->mouse;
+  const int rangeW = m.MaxX() - m.MinX() + 1, rangeH = m.MaxY() - m.MinY() + 1;
+  const int sx = std::clamp(((m.X() - m.MinX()) * modeW_ + rangeW - 1) / rangeW, 0, modeW_ - 1);
+  const int sy = std::clamp(((m.Y() - m.MinY()) * modeH_ + rangeH - 1) / rangeH, 0, modeH_ - 1);
+  const int wx = r.x + (2 * sx + 1) * r.w / (2 * modeW_), wy = r.y + (2 * sy + 1) * r.h / (2 * modeH_);
+  SDL_WarpMouseInWindow(window_, wx, wy);
+  warpedTo_ = std::pair{wx, wy};
+}
+
 void SdlHost::MoveMouse(int windowX, int windowY) {
+  if (warpedTo_ == std::pair{windowX, windowY}) return;  // still where the program put it
+  warpedTo_.reset();
   if (!modeW_ || !modeH_) return;
   int winW = 0, winH = 0;
   SDL_GetWindowSize(window_, &winW, &winH);

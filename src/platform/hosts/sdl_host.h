@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -38,6 +39,9 @@ class SdlHost : public TerminalHost {
   bool WatchesInput() const override { return inputFd_ >= 0; }
   void OnRetrace() override;
   void OnModeChange() override;
+  // Moves the desktop pointer to the window point the program's position
+  // shows, while the pointer is over the window.
+  void OnPointerSet() override;
   void OnSoundOutput(const uint8_t* samples, size_t count, uint32_t rate) override;
   void Finish() override;
 
@@ -73,6 +77,10 @@ class SdlHost : public TerminalHost {
   void HandleEvent(const SDL_Event& event);
   void HandleKeyDown(const SDL_KeyboardEvent& key);
   void MoveMouse(int windowX, int windowY);
+  // The window point where the pointer was put for the program, until it
+  // moves on: the event of the move itself leaves the driver's position
+  // as the program set it.
+  std::optional<std::pair<int, int>> warpedTo_;
   bool OpenAudio();
   void CloseAudio();
   void Complain(const char* what, bool& once);

@@ -79,12 +79,16 @@ Board::Board(const MachineConfig& machine, ClockKind clock, DosSetup dosSetup, H
     mouse.OnModeChange();
     if (host_) host_->OnModeChange();
   };
+  mouse.onProgramMove = [this] {
+    if (host_) host_->OnPointerSet();
+  };
   if (host_) host_->Attach(*this);
 }
 
 Board::~Board() {
   vga.onRetrace = nullptr;
   vga.onModeChange = nullptr;
+  mouse.onProgramMove = nullptr;
   if (soundBlaster) {
     soundBlaster->onOutput = nullptr;
     soundBlaster->onReset = nullptr;
