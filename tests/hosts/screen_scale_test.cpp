@@ -74,7 +74,9 @@ TEST(ScreenScaler, FilledSizesBlurEachEdgeAcrossOneOutputPixelAtMost) {
           if (i == 0 || bright != lastBright) ++runs;
           lastBright = bright;
           greys = (v == kWhite || v == kBlack) ? 0 : greys + 1;
-          if (width > 1) EXPECT_LT(greys, 2) << outW << "x" << outH << " " << line << " at " << i;
+          if (width > 1) {
+            EXPECT_LT(greys, 2) << outW << "x" << outH << " " << line << " at " << i;
+          }
         }
         EXPECT_EQ(runs, sourceLength / width) << outW << "x" << outH << " " << line << ", stripes " << width;
       };
