@@ -3,6 +3,8 @@
 #   scripts/web.sh build      the programs for node and the site in build-web/site
 #   scripts/web.sh identity   chosen e2e runs of the native build repeated as
 #                             wasm under node; every file they leave must match
+#   scripts/web.sh test       the site in headless chromium (tests/web)
+#   scripts/web.sh serve      serves build-web/site on 127.0.0.1, a free port
 # The native build (build/) must exist: its game tree gives the data, its
 # test_e2e the runs.
 set -euo pipefail
@@ -11,8 +13,8 @@ jobs=${KNUFFIX_JOBS:-$(nproc)}
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}  # emcc's own tools need Debian's node modules
 
 build() {
-  emcmake cmake -S . -B build-web -G Ninja >/dev/null
-  cmake --build build-web -j "$jobs" --target web_node
+  emcmake cmake -S . -B build-web -G Ninja -DKNUFFIX_DATA_DIR="$PWD/build/game" >/dev/null
+  cmake --build build-web -j "$jobs" --target web_node web_site
 }
 
 identity() {
@@ -22,8 +24,20 @@ identity() {
     --gtest_filter='IntroTest.*:OptionMenu.*:Game.*:KnuffixStartUp.*:PxfeditE2e.*'
 }
 
+# playwright-core from the lock file; it drives Debian's chromium.
+npm_packages() {
+  [ -d tests/web/node_modules/playwright-core ] || (cd tests/web && npm ci --no-audit --no-fund)
+}
+
+browser_tests() {
+  npm_packages
+  node --test tests/web/site_test.js
+}
+
 case "${1:-}" in
   build) build ;;
   identity) identity ;;
-  *) echo "usage: scripts/web.sh build|identity" >&2; exit 2 ;;
+  test) browser_tests ;;
+  serve) exec node tests/web/serve.js build-web/site ;;
+  *) echo "usage: scripts/web.sh build|identity|test|serve" >&2; exit 2 ;;
 esac

@@ -3,7 +3,9 @@
 #include <cstdio>
 
 #include "platform/hosts/headless_host.h"
-#ifndef __EMSCRIPTEN__
+#ifdef __EMSCRIPTEN__
+#include "platform/hosts/web_host.h"
+#else
 #include "platform/hosts/terminal_host.h"
 #endif
 #ifdef KNUFFIX_HAVE_SDL
@@ -24,10 +26,9 @@ std::unique_ptr<Host> MakeHost(HostKind kind, HostOptions options) {
     case HostKind::Headless:
       return std::make_unique<HeadlessHost>(std::move(options));
 #ifdef __EMSCRIPTEN__
-    case HostKind::Terminal:
+    case HostKind::Terminal:  // the page is the window and the terminal
     case HostKind::Sdl:
-      std::fprintf(stderr, "%s: built for node: only the headless host\n", options.programName.c_str());
-      return std::make_unique<HeadlessHost>(std::move(options));
+      return std::make_unique<WebHost>(std::move(options));
 #else
     case HostKind::Terminal:
       return std::make_unique<TerminalHost>(std::move(options));
