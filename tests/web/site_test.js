@@ -36,7 +36,17 @@ function furIn(s, h) {
   const inset = 8;
   return s.share(isFur, h[0] + inset, h[1] + 2, h[2] - inset, h[3] - 2);
 }
-const counter = s => s.box(...counterBox);
+// The counter's digits as a mask of what is not grass: the grass below
+// them waves from frame to frame.
+const counter = s => {
+  let mask = '';
+  for (let y = counterBox[1]; y <= counterBox[3]; y++)
+    for (let x = counterBox[0]; x <= counterBox[2]; x++) mask += isGrass(...s.at(x, y)) ? '.' : '#';
+  return mask;
+};
+// Blood raised by a hit, just above and in a hole.
+const isBlood = (r, g, b) => r > 150 && g < 80 && b < 80;
+const bloodAt = (s, h) => s.share(isBlood, h[0] - 8, h[1] - 10, h[2], h[3]);
 const audioState = page => page.evaluate(() => Module.knuffixAudio.context && Module.knuffixAudio.context.state);
 const takePeak = page => page.evaluate(() => Module.knuffixAudio.takePeak());
 
@@ -121,26 +131,30 @@ test('the game: start-up text, intro, menu, a game with a hit, the scythe and th
   await click(page, 160, itemRow(0));
   let s = await waitForScreen(page, 'a game', inGame);
   await moveTo(page, ...park);
-  await page.waitForTimeout(300);
-  const zero = counter(await screen(page));
 
-  // A blow on a hole with a rat in it counts one; one on an empty hole
-  // costs one again, which shows the same digits as at the start.
-  s = await waitForScreen(page, 'a rat in a hole', s => holes.some(h => furIn(s, h) > 0.3), 20000);
-  const ratHole = holes.reduce((a, b) => (furIn(s, b) > furIn(s, a) ? b : a));
-  await takePeak(page);
+  // A blow on a hole with a rat in it counts one (the blood shows it was
+  // a hit); a second blow on the squashed rat costs one, which brings back
+  // the digits from before the hit. A rat may sink before the blow lands:
+  // a miss, after which another rat is tried.
+  let before = null, hit = false, ratHole;
+  for (let tries = 0; tries < 4 && !hit; tries++) {
+    s = await waitForScreen(page, 'a rat in a hole', s => holes.some(h => furIn(s, h) > 0.3), 20000);
+    if (before === null) before = counter(s);  // 0, the game's fade-in long over
+    ratHole = holes.reduce((a, b) => (furIn(s, b) > furIn(s, a) ? b : a));
+    const bloodBefore = bloodAt(s, ratHole);
+    await takePeak(page);
+    await click(page, ...holeMiddle(ratHole));
+    const blow = await loudness(page, 800);  // the swing lands its blow some frames after the click
+    assert.ok(blow.handed > 0.05, `the hammer blow reached Web Audio (peak ${blow.handed})`);
+    s = await screen(page);
+    hit = bloodAt(s, ratHole) > bloodBefore;
+    if (!hit) before = counter(s);
+  }
+  assert.ok(hit, 'a blow hit a rat');
+  assert.ok(counter(s) !== before, 'the counter changed after the hit');
   await click(page, ...holeMiddle(ratHole));
-  const blow = await loudness(page, 500);
-  assert.ok(blow.handed > 0.05, `the hammer blow reached Web Audio (peak ${blow.handed})`);
-  await moveTo(page, ...park);
-  await page.waitForTimeout(200);
-  const one = counter(await screen(page));
-  assert.ok(one !== zero, 'the counter changed after the hit');
-  s = await screen(page);
-  const emptyHole = holes.find(h => h !== ratHole && furIn(s, h) === 0);
-  await click(page, ...holeMiddle(emptyHole));
-  await page.waitForTimeout(800);  // the swing lands its blow some frames after the click
-  assert.ok(counter(await screen(page)) === zero, 'a miss after the hit brings the counter back to 0');
+  await page.waitForTimeout(800);
+  assert.ok(counter(await screen(page)) === before, 'a blow on the squashed rat brings back the digits from before the hit');
 
   // Space pauses: the picture stands still (the time bar too) until a click.
   await page.keyboard.press('Space');
@@ -148,16 +162,21 @@ test('the game: start-up text, intro, menu, a game with a hit, the scythe and th
   const paused = await screen(page);
   await page.waitForTimeout(700);
   assert.ok((await screen(page)).same(paused), 'nothing moves in the pause');
-  await click(page, ...park);
-  await waitForScreen(page, 'the game going on', s => inGame(s) && !s.same(paused), 3000);
+  // A click goes on (once the pause screen has taken its first frames).
+  let goesOn = null;
+  for (let tries = 0; tries < 3 && !goesOn; tries++) {
+    await click(page, ...park);
+    goesOn = await waitForScreen(page, 'the game going on', s => inGame(s) && !s.same(paused), 3000).catch(() => null);
+  }
+  assert.ok(goesOn, 'a click ends the pause');
 
   // The code gives unlimited charges; the held right button sweeps the
   // field again and again, and every rat it takes counts.
-  await page.keyboard.type('qumzt');
-  const before = counter(await screen(page));
+  await page.keyboard.type('qumzt', { delay: 150 });  // the game takes one key a frame and drops the rest
+  const beforeScythe = counter(await screen(page));
   await moveTo(page, ...park);
   await page.mouse.down({ button: 'right' });
-  await waitForScreen(page, 'the scythe counting rats', s => counter(s) !== before, 15000);
+  await waitForScreen(page, 'the scythe counting rats', s => counter(s) !== beforeScythe, 15000);
   await page.mouse.up({ button: 'right' });
 
   assert.deepStrictEqual(page.foreign, [], 'nothing fetched from another host');
