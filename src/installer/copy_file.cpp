@@ -47,6 +47,13 @@ void Installer::ShowProgress(long percent) {
   crt.GotoXY(keptX, keptY);
 }
 
+// The folder part of a DOS name, with its final "\\" ("C:" for "C:NAME").
+static std::string FolderOf(const std::string& name) {
+  size_t end = name.rfind('\\');
+  if (end != std::string::npos) return name.substr(0, end + 1);
+  return name.size() >= 2 && name[1] == ':' ? name.substr(0, 2) : std::string();
+}
+
 void Installer::CopyFile(const std::string& sourceName, const std::string& destinationName, bool append) {
   WindowRecord window;
   windows.SetupWindow(0, kWhite, kLightGrey, 10, 8, 70, 17, " Kopieren ", true, window);
@@ -69,25 +76,38 @@ void Installer::CopyFile(const std::string& sourceName, const std::string& desti
     FailInstall("Quelldatei konnte nicht geöffnet werden."_cp);
   uint32_t size = 0;
   dos.FileSize(source, size);
+  // A new file is written under a name of its own in the destination's
+  // folder and takes the destination's name only when it is whole: a
+  // failed or cancelled copy leaves what stood there as it was, and a link
+  // standing under the name is replaced, not written through.
+  std::string written = destinationName;
   uint16_t err = 0;
   if (append) {
     uint32_t end = 0;
     err = dos.Open(destinationName, platform::OpenMode::ReadWrite, destination);
     if (err == 0) err = dos.Seek(destination, 0, platform::SeekOrigin::End, end);
   } else {
-    err = dos.Create(destinationName, destination);
+    err = dos.CreateTemp(FolderOf(destinationName), written, destination);
   }
   if (err != 0) {
     dos.Close(source);
     FailInstall("Zieldatei konnte nicht geöffnet werden."_cp);
   }
+  auto discard = [&] {
+    dos.Close(source);
+    dos.Close(destination);
+    if (!append) dos.Delete(written);
+  };
 
-  // A failed read or write ends the program; what reached the target stays.
+  // A failed read or write ends the program, a quit request between two
+  // pieces the installation.
   std::vector<uint8_t> piece(kCopyPiece);
   auto readPiece = [&] {
     uint32_t got = 0;
-    if (dos.Read(source, piece.data(), kCopyPiece, got) != 0)
+    if (dos.Read(source, piece.data(), kCopyPiece, got) != 0) {
+      discard();
       RunTimeFailure(kDiskReadError, "Fehler beim Lesen von " + sourceName + ".");
+    }
     return got;
   };
   uint32_t count = readPiece();
@@ -95,8 +115,15 @@ void Installer::CopyFile(const std::string& sourceName, const std::string& desti
   showProgress(copied, size);
   while (count > 0) {
     uint32_t put = 0;
-    if (dos.Write(destination, piece.data(), count, put) != 0 || put != count)
+    if (dos.Write(destination, piece.data(), count, put) != 0 || put != count) {
+      discard();
       RunTimeFailure(kDiskWriteError, "Fehler beim Schreiben von " + destinationName + ".");
+    }
+    board.TakeInput();
+    if (board.QuitRequested()) {
+      discard();
+      FailInstall(kCancelledMessage);
+    }
     count = readPiece();
     copied += count;
     showProgress(copied, size);
@@ -104,6 +131,10 @@ void Installer::CopyFile(const std::string& sourceName, const std::string& desti
 
   dos.Close(source);
   dos.Close(destination);
+  if (!append && dos.Rename(written, destinationName) != 0) {
+    dos.Delete(written);
+    FailInstall("Zieldatei konnte nicht geöffnet werden."_cp);
+  }
   CloseAndCapture(window);
 }
 

@@ -14,8 +14,6 @@ constexpr uint8_t kTitleLineAttribute = 0x1E;
 constexpr uint8_t kNormalAttribute = 0x07;
 constexpr uint8_t kErrorLineAttribute = 0x4F;
 
-const std::string kCancelled = "Abbruch durch Anwender.";
-
 }  // namespace
 
 Installer::Installer(platform::Board& board) : board(board), windows(board) {}
@@ -71,7 +69,7 @@ void Installer::ShowBackground() {
 int Installer::ChooseOrFail(uint8_t x, uint8_t y, uint8_t width, const std::vector<std::string>& items,
                             std::string_view title) {
   int choice = windows.ChooseItem(0, x, y, width, items, title);
-  if (choice == kChoiceEsc) FailInstall(kCancelled);
+  if (choice == kChoiceEsc) FailInstall(kCancelledMessage);
   return choice;
 }
 
@@ -133,7 +131,7 @@ void Installer::ChooseTarget(std::string& target) {
     windows.ShowPage(0);
     int answer = windows.ChooseItem(0, 0, 16, 30, {"Ja", "Nein"}, " Ist dies korrekt? ");
     CloseAndCapture(confirm);
-    if (answer == kChoiceEsc) FailInstall(kCancelled);
+    if (answer == kChoiceEsc) FailInstall(kCancelledMessage);
     if (answer == 1) break;
 
     WindowRecord ask;

@@ -15,6 +15,8 @@ class Installer {
  public:
   static constexpr uint32_t kCopyPiece = 5120;
   static constexpr std::string_view kArchiveName = "KNUARJ.EXE";
+  // What Esc, Ctrl+C and a closed window end the installation with.
+  static constexpr std::string_view kCancelledMessage = "Abbruch durch Anwender.";
   // Run-time error codes of a failed read and write while copying.
   static constexpr int kDiskReadError = 100;
   static constexpr int kDiskWriteError = 101;

@@ -27,7 +27,7 @@ void Installer::UnpackArchive(std::string_view archiveName) {
   RunProgram(archiveName, "");
   // A quit request while the archive ran (Ctrl+C reaches it too) ends the
   // installation as Esc would; the archive stays where it is.
-  if (board.QuitRequested()) FailInstall("Abbruch durch Anwender.");
+  if (board.QuitRequested()) FailInstall(kCancelledMessage);
   // So does an archive that did not unpack everything (damaged, refused,
   // no room): its own lines said why, and it stays for another try.
   if (board.dos.ReturnCode() != 0) FailInstall("Die Daten konnten nicht entpackt werden.");

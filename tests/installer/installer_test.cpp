@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <csignal>
 #include <filesystem>
+#include <functional>
 
 #include "installer/screen_cells.h"
 #include "platform/dos/cp437.h"
@@ -203,31 +207,75 @@ TEST(InstallerRun, FailuresWhileCopyingOrDeletingNameWhatFailedAndKeepWhatIsTher
     std::string extraScript;
     int code;
     std::string line;
-    size_t copiedBytes;  // what stays of the copy in C:\KNUFFIX
+    bool copyFails;  // then the copy's part is gone and the archive already there is kept
   };
   const Case cases[] = {
       {"read", {{Fault::Kind::kRead, 5120, "KNUARJ.EXE"}}, "", Installer::kDiskReadError,
-       "Fehler beim Lesen von C:\\KNUARJ.EXE.", 5120},
-      {"write", {{Fault::Kind::kWrite, 5120, "KNUARJ.EXE"}}, "", Installer::kDiskWriteError,
-       "Fehler beim Schreiben von C:\\KNUFFIX\\KNUARJ.EXE.", 5120},
+       "Fehler beim Lesen von C:\\KNUARJ.EXE.", true},
+      {"write", {{Fault::Kind::kWrite, 5120, ""}}, "", Installer::kDiskWriteError,
+       "Fehler beim Schreiben von C:\\KNUFFIX\\KNUARJ.EXE.", true},
       {"full disk", {{Fault::Kind::kFull, 6000, ""}}, "", Installer::kDiskWriteError,
-       "Fehler beim Schreiben von C:\\KNUFFIX\\KNUARJ.EXE.", 6000},
+       "Fehler beim Schreiben von C:\\KNUFFIX\\KNUARJ.EXE.", true},
       // The archive takes itself away, so the deletion finds nothing.
-      {"delete", {}, "rm KNUARJ.EXE\n", 2, "KNUARJ.EXE konnte nicht gelöscht werden.", 0},
+      {"delete", {}, "rm KNUARJ.EXE\n", 2, "KNUARJ.EXE konnte nicht gelöscht werden.", false},
   };
   for (const Case& c : cases) {
     platform::MachineConfig machine;
     machine.fileFaults = c.faults;
     Rig s(machine);
     s.c.Write("KNUARJ.EXE", archive + c.extraScript);
+    if (c.copyFails) s.c.Write("KNUFFIX/KNUARJ.EXE", "vom letzten Mal");
     EXPECT_EQ(s.Run({kEnter, kEnter, kEnter, kEnter, kEnter}), c.code) << c.what;
     EXPECT_EQ(s.Row(1), c.line) << c.what;
     EXPECT_EQ(s.Row(2), "Runtime error " + std::to_string(c.code) + " at 0000:0000.") << c.what;
-    if (c.copiedBytes > 0) {
-      EXPECT_EQ(s.c.Read("KNUFFIX/KNUARJ.EXE"), archive.substr(0, c.copiedBytes)) << c.what;
+    if (c.copyFails) {
+      EXPECT_EQ(s.c.Read("KNUFFIX/KNUARJ.EXE"), "vom letzten Mal") << c.what;
+      EXPECT_EQ(std::distance(fs::directory_iterator(s.c.path() / "KNUFFIX"), {}), 1) << c.what;
     } else {
       EXPECT_EQ(s.c.Read("KNUFFIX/README.DOC"), "entpackt\n") << "the unpacked game stays";
     }
+  }
+}
+
+TEST(InstallerCopy, ALinkUnderTheDestinationsNameIsReplacedNotWrittenThrough) {
+  Rig s;
+  s.c.Write("KNUARJ.EXE", "neu");
+  const fs::path outside = s.c.Write("DRAUSSEN/opfer", "bleibt");
+  fs::create_directory(s.c.path() / "KNUFFIX");
+  fs::create_symlink(outside, s.c.path() / "KNUFFIX" / "KNUARJ.EXE");
+  s.installer.CopyFile("C:\\KNUARJ.EXE", "C:\\KNUFFIX\\KNUARJ.EXE", false);
+  EXPECT_EQ(s.c.Read("DRAUSSEN/opfer"), "bleibt");
+  EXPECT_NE(access(outside.c_str(), X_OK), 0) << "the link's target is not made a program";
+  EXPECT_FALSE(fs::is_symlink(s.c.path() / "KNUFFIX" / "KNUARJ.EXE"));
+  EXPECT_EQ(s.c.Read("KNUFFIX/KNUARJ.EXE"), "neu");
+  EXPECT_EQ(access((s.c.path() / "KNUFFIX" / "KNUARJ.EXE").c_str(), X_OK), 0) << "a program DOS can run";
+  EXPECT_EQ(std::distance(fs::directory_iterator(s.c.path() / "KNUFFIX"), {}), 1);
+}
+
+TEST(InstallerCopy, CtrlCOrAClosedWindowStopsTheCopyBetweenTwoPiecesAndRemovesItsPart) {
+  const std::string archive(200 * Installer::kCopyPiece, 'k');
+  struct Case {
+    const char* how;
+    std::function<void(platform::Board&)> interrupt;
+  };
+  const Case cases[] = {
+      {"window closed", [](platform::Board& b) { b.RequestQuit(); }},
+      {"Ctrl+C", [](platform::Board& b) { b.RequestSignalExit(128 + SIGINT); }},
+  };
+  for (const Case& c : cases) {
+    Rig s;
+    s.c.Write("KNUARJ.EXE", archive);
+    s.c.Write("KNUFFIX/KNUARJ.EXE", "vom letzten Mal");
+    // The third Enter ("Ja") starts the copy; a few pieces later the user interrupts.
+    testing::FeedKeys(*s.board, {kEnter, kEnter, kEnter}, [&](size_t key) {
+      if (key == 2) s.board->sched.At(s.board->Now() + 200'000, [&] { c.interrupt(*s.board); });
+    });
+    EXPECT_EQ(knuffix::testing::RunAsProgram(*s.board, [&] { s.installer.Main(); }), 0) << c.how;
+    EXPECT_EQ(s.Row(2), "Abbruch durch Anwender.") << c.how;
+    ASSERT_FALSE(s.host.labels.empty());
+    EXPECT_NE(s.host.labels.back(), "100%\xCD") << c.how << ": stopped on the way";
+    EXPECT_TRUE(s.c.Read("KNUFFIX/KNUARJ.EXE") == "vom letzten Mal") << c.how;
+    EXPECT_EQ(std::distance(fs::directory_iterator(s.c.path() / "KNUFFIX"), {}), 1) << c.how;
   }
 }
 

@@ -254,6 +254,34 @@ TEST_F(DosTest, DeleteAndExists) {
   EXPECT_EQ(dos().Delete("NONE\\README.TXT"), doserr::kPathNotFound);
 }
 
+TEST_F(DosTest, ATemporaryFileGetsANewNameAndBecomesAProgramByItsName) {
+  std::string first, second;
+  uint16_t a = 0, b = 0;
+  ASSERT_EQ(dos().CreateTemp("C:\\GAMES\\KNUFFIX\\", first, a), doserr::kOk);
+  ASSERT_EQ(dos().CreateTemp("C:\\GAMES\\KNUFFIX", second, b), doserr::kOk);
+  EXPECT_NE(first, second);
+  EXPECT_EQ(first.rfind("C:\\GAMES\\KNUFFIX\\", 0), 0u) << first;
+  uint32_t done = 0;
+  ASSERT_EQ(dos().Write(a, "neu", 3, done), doserr::kOk);
+  dos().Close(a);
+  dos().Close(b);
+  EXPECT_TRUE(dos().Exists(first));
+  EXPECT_TRUE(dos().Exists(second));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path() / "Games" / "Knuffix"), {}), 2);
+  std::string unused;
+  EXPECT_EQ(dos().CreateTemp("C:\\NIRGENDS", unused, a), doserr::kPathNotFound);
+
+  // Renamed to a program's name over a link, it replaces the link and gets the run bit.
+  const fs::path outside = dir.Write("outside.txt", "bleibt");
+  fs::create_symlink(outside, dir.path() / "Games" / "Knuffix" / "KNUARJ.EXE");
+  ASSERT_EQ(dos().Rename(first, "C:\\GAMES\\KNUFFIX\\KNUARJ.EXE"), doserr::kOk);
+  EXPECT_EQ(dir.Read("outside.txt"), "bleibt");
+  EXPECT_FALSE(fs::is_symlink(dir.path() / "Games" / "Knuffix" / "KNUARJ.EXE"));
+  EXPECT_EQ(dir.Read("Games/Knuffix/KNUARJ.EXE"), "neu");
+  EXPECT_EQ(::access((dir.path() / "Games/Knuffix/KNUARJ.EXE").c_str(), X_OK), 0);
+  EXPECT_NE(::access(outside.c_str(), X_OK), 0);
+}
+
 TEST_F(DosTest, CreateInAFolderThatCannotBeWrittenIsRefused) {
   // root may write anywhere in a folder of its own; /sys refuses everyone.
   std::string name = "C:\\LOCKED\\X.DAT";

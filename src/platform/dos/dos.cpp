@@ -85,6 +85,7 @@ struct Dos::Impl {
   bool runErrorPending = false;
   // What INT 21h 4Dh answers: how the last program EXEC ran ended.
   uint16_t returnCode = 0;
+  uint32_t tempCounter = uint32_t(::getpid()) << 12;  // CreateTemp's next name
 };
 
 Dos::Dos(const MachineConfig& machine, Memory& mem, Crt& crt, Host* host, DosSetup setup)
@@ -165,6 +166,30 @@ uint16_t Dos::Create(std::string_view name, uint16_t& handle) {
   return err;
 }
 
+uint16_t Dos::CreateTemp(std::string_view folder, std::string& name, uint16_t& handle) {
+  handle = 0;
+  name.clear();
+  std::string prefix(folder);
+  if (!prefix.empty() && prefix.back() != '\\' && prefix.back() != ':') prefix += '\\';
+  // Names of eight hex digits from a counter that starts at the process
+  // number, so two programs rarely try the same ones; a name taken is
+  // passed over.
+  for (int attempt = 0; attempt < 256; ++attempt) {
+    char digits[9];
+    std::snprintf(digits, sizeof digits, "%08X", unsigned(impl_->tempCounter++));
+    DosName n;
+    if (uint16_t err = impl_->ResolveFile(prefix + digits, n)) return err;
+    if (n.components.empty()) return doserr::kPathNotFound;
+    if (n.exists) continue;
+    bool taken = false;
+    uint16_t err = impl_->files.OpenNew(n.hostPath, n.hostPath, handle, taken);
+    if (taken) continue;  // a dangling link, or a file made meanwhile
+    if (err == doserr::kOk) name = prefix + digits;
+    return err;
+  }
+  return doserr::kAccessDenied;
+}
+
 uint16_t Dos::Read(uint16_t handle, void* dst, uint32_t count, uint32_t& done) {
   return impl_->files.Read(handle, dst, count, done);
 }
@@ -228,6 +253,7 @@ uint16_t Dos::Rename(std::string_view from, std::string_view to) {
   if (target.isDirectory || target.components.empty()) return doserr::kAccessDenied;
   if (::rename(source.hostPath.c_str(), target.hostPath.c_str()) == 0) {
     impl_->files.faults().MadeAgain(target.hostPath);
+    if (IsProgramName(target.components.back())) MakeRunnable(target.hostPath);
     return doserr::kOk;
   }
   return errno == ENOENT ? doserr::kPathNotFound : doserr::kAccessDenied;

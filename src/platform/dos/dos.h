@@ -92,6 +92,11 @@ class Dos {
   // --- Files ------------------------------------------------------------
   uint16_t Open(std::string_view name, OpenMode mode, uint16_t& handle);
   uint16_t Create(std::string_view name, uint16_t& handle);  // create or truncate
+  // Makes a new file of a name no file has in the folder `folder` (ending
+  // in "\\" or not) and opens it read-write, as INT 21h 5Ah does; `name`
+  // gets its full DOS name. Nothing standing in the folder is opened or
+  // followed, a link neither.
+  uint16_t CreateTemp(std::string_view folder, std::string& name, uint16_t& handle);
   uint16_t Read(uint16_t handle, void* dst, uint32_t count, uint32_t& done);
   uint16_t ReadToMemory(uint16_t handle, uint32_t linear, uint32_t count, uint32_t& done);
   // A write that cannot place every byte (a full disk) is a write fault;
@@ -104,7 +109,9 @@ class Dos {
   uint16_t Delete(std::string_view name);
   // Renames a file within its folder's drive. Unlike DOS, a file standing
   // under the new name is replaced, in one step: a program that writes a
-  // new file and renames it over the old one never leaves half a file.
+  // new file and renames it over the old one never leaves half a file (a
+  // link under the new name is replaced, not followed). A file that becomes
+  // a program by its new name gets the run bit, as Create gives it.
   uint16_t Rename(std::string_view from, std::string_view to);
   bool Exists(std::string_view name) const;  // a file; a folder is none
 

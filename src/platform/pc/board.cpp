@@ -181,6 +181,11 @@ void Board::Service(uint64_t costNs) {
   DeliverInterrupts();
 }
 
+void Board::TakeInput() {
+  if (host_) host_->Pump();
+  Service(kCallCostNs);
+}
+
 void Board::NotePoll(uint32_t source, uint32_t value) {
   auto [last, first] = lastPolled_.try_emplace(source, value);
   if (first || last->second != value) {

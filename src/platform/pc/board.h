@@ -81,6 +81,10 @@ class Board final : public ServicePoints {
   void IdleUntil(uint64_t wakeNs) override;
   // A service point that costs `costNs` of virtual time.
   void Service(uint64_t costNs);
+  // A service point for long work that never waits (a copy, between two
+  // of its pieces): the host hands over what the user did, so a window
+  // close or Ctrl+C made meanwhile stands as a quit request afterwards.
+  void TakeInput();
   // A poll of some state (a port, the keyboard buffer, the mouse): when
   // polls keep getting the answers they got before, also from several
   // sources in turn (a loop on the keyboard and the mouse), with no Idle()
