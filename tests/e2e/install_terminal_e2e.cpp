@@ -78,12 +78,17 @@ TerminalRun RunOnTerminal(const std::string& cDrive, Answer answer) {
   return run;
 }
 
+constexpr std::string_view kAnsiReset = "\x1b[0m";
+
 void ExpectTerminalAsFound(const TerminalRun& run) {
   EXPECT_EQ(run.after.c_lflag & (ICANON | ECHO | ISIG), run.before.c_lflag & (ICANON | ECHO | ISIG));
   EXPECT_EQ(run.after.c_iflag & (ICRNL | IXON), run.before.c_iflag & (ICRNL | IXON));
   size_t left = run.out.rfind("\x1b[?1049l");
   ASSERT_NE(left, std::string::npos);
-  EXPECT_EQ(run.out.find("\x1b[0;", left), std::string::npos) << "colours after the end";
+  // The screen left behind keeps its colours, and the terminal's own come back after them.
+  size_t lastColour = run.out.rfind("\x1b[0;");
+  if (lastColour != std::string::npos && lastColour > left)
+    EXPECT_NE(run.out.find(kAnsiReset, lastColour), std::string::npos) << "colours after the end";
 }
 
 TEST(InstallTerminal, TheScreensInColourWithTheirBoxesAndCtrlCCancels) {
@@ -105,7 +110,7 @@ TEST(InstallTerminal, TheScreensInColourWithTheirBoxesAndCtrlCCancels) {
   EXPECT_NE(view.find("\x1b[0;97;47m╔"), std::string::npos) << "the welcome window, white on grey";
   EXPECT_NE(view.find("\x1b[0;93;44m \"Knuffix\" Installationsprogramm"), std::string::npos)
       << "the title line, yellow on blue";
-  EXPECT_NE(last.find("Ein Fehler ist aufgetreten. Bitte führen Sie INSTALL erneut aus !\r\n"
+  EXPECT_NE(last.find("\x1b[0;97;41mEin Fehler ist aufgetreten. Bitte führen Sie INSTALL erneut aus !\x1b[0m\r\n"
                       "Abbruch durch Anwender.\r\n"),
             std::string::npos)
       << last;
@@ -129,6 +134,11 @@ TEST(InstallTerminal, AWholeInstallationGivesTheTerminalToTheArchiveAndTakesItBa
   });
   EXPECT_EQ(run.exitCode, 0) << run.out;
   EXPECT_EQ(answered, 5u) << run.out;
+  // The copy shows its window and its bar while it runs, before the unpacking is asked for.
+  size_t copying = run.out.find("Datei wird kopiert:");
+  ASSERT_NE(copying, std::string::npos) << "the copy's window was never drawn";
+  EXPECT_LT(copying, run.out.find("Die Daten werden nun entpackt."));
+  EXPECT_NE(run.out.find("█", copying), std::string::npos) << "its bar";
   // The archive wrote its lines on the terminal's own screen, between the views.
   size_t unpacked = run.out.find("Entpacke README.DOC");
   ASSERT_NE(unpacked, std::string::npos);

@@ -14,6 +14,9 @@ namespace {
 
 constexpr std::string_view kAlternateScreenOn = "\x1b[?1049h\x1b[2J";
 constexpr std::string_view kAlternateScreenOff = "\x1b[0m\x1b[?25h\x1b[?1049l";
+// A program that writes to the text screen without waiting is still seen
+// at least this often (real time).
+constexpr uint64_t kRedrawEveryNs = 50'000'000;
 
 std::string MoveTo(int row, int column) {
   return "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H";
@@ -22,6 +25,36 @@ std::string MoveTo(int row, int column) {
 // The stream keeps the terminal's own colours for the PC's default grey on black.
 std::string StreamColours(uint8_t attribute) {
   return attribute == 0x07 ? std::string(kAnsiReset) : AnsiColours(attribute);
+}
+
+// The text screen as lines in their colours, up to its last row with
+// something to see; a row ends where only black cells follow, and with
+// the terminal's own colours again.
+std::string ColouredRows(const TextScreen& screen) {
+  auto cell = [&](int row, int col) { return size_t(row * kTextColumns + col) * 2; };
+  auto visible = [&](size_t at) { return screen[at] != ' ' || (screen[at + 1] & 0x70) != 0; };
+  std::vector<int> lengths(kTextRows, 0);
+  int rows = 0;
+  for (int row = 0; row < kTextRows; ++row) {
+    for (int col = 0; col < kTextColumns; ++col)
+      if (visible(cell(row, col))) lengths[size_t(row)] = col + 1;
+    if (lengths[size_t(row)] > 0) rows = row + 1;
+  }
+  std::string out;
+  for (int row = 0; row < rows; ++row) {
+    int attribute = 0x07;
+    for (int col = 0; col < lengths[size_t(row)]; ++col) {
+      const size_t at = cell(row, col);
+      if (screen[at + 1] != attribute) {
+        attribute = screen[at + 1];
+        out += StreamColours(uint8_t(attribute));
+      }
+      out += Utf8Encode(kCp437ToUnicode[screen[at]]);
+    }
+    if (attribute != 0x07) out += kAnsiReset;
+    out += '\n';
+  }
+  return out;
 }
 
 // A program started in the background must not touch the terminal's
@@ -95,7 +128,12 @@ void TerminalHost::ReadKeys() {
 }
 
 void TerminalHost::TextOutput(std::string_view text, uint8_t attribute) {
-  if (fullScreen_) return;  // the screen view shows it
+  if (fullScreen_) {
+    // The screen view shows it, at the next retrace a waiting program
+    // meets, or now when a busy one has not met any for a while.
+    if (!paused_ && board_ && board_->Now() - renderedAt_ >= kRedrawEveryNs) RenderScreen();
+    return;
+  }
   if (!stdoutIsTerminal_) {
     Write(StreamUtf8(text));
     return;
@@ -151,11 +189,7 @@ void TerminalHost::LeaveFullScreen() {
   fullScreen_ = false;
   shown_.reset();
   if (!board_ || board_->vga.IsGraphics()) return;
-  std::vector<std::string> rows = TextScreenRows(ReadTextScreen(*board_));
-  while (!rows.empty() && rows.back().empty()) rows.pop_back();
-  std::string out;
-  for (const std::string& row : rows) out += row + "\n";
-  Write(out);
+  Write(ColouredRows(ReadTextScreen(*board_)));
 }
 
 void TerminalHost::OnRetrace() {
@@ -164,6 +198,7 @@ void TerminalHost::OnRetrace() {
 
 void TerminalHost::RenderScreen() {
   if (!board_ || board_->vga.IsGraphics()) return;
+  renderedAt_ = board_->Now();
   TextScreen screen = ReadTextScreen(*board_);
   uint16_t cursor = uint16_t(board_->bios.CursorRow() << 8 | board_->bios.CursorColumn());
   bool cursorHidden = (board_->bios.CursorShape() & 0x2000) != 0;

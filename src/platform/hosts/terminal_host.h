@@ -60,6 +60,7 @@ class TerminalHost : public Host {
   int streamAttribute_ = -1;
   std::optional<TextScreen> shown_;
   uint16_t shownCursor_ = 0xFFFF;
+  uint64_t renderedAt_ = 0;  // the board's time of the last look at the screen
 };
 
 }  // namespace knuffix::platform::hosts
