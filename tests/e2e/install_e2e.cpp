@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "e2e/run.h"
+#include "support/small_disk.h"
 #include "support/test_board.h"
 
 #ifdef KNUFFIX_DIST_DIR
@@ -50,7 +51,8 @@ bool EndsWithTheHints(const RunResult& r) {
 }
 
 void ExpectGameTree(const fs::path& folder) {
-  for (const char* name : {"knuffix", "knuffix2", "pxfedit", "pxfconv", "SOUNDS", "GRAPHICS", "MOVIE", "README.DOC"})
+  for (const char* name : {"knuffix", "knuffix2", "pxfedit", "pxfconv", "SOUNDS", "GRAPHICS", "MOVIE", "README.DOC",
+                           "README.TXT", "readme"})
     EXPECT_TRUE(fs::exists(folder / name)) << folder / name;
   EXPECT_FALSE(fs::exists(folder / "KNUARJ.EXE"));
 }
@@ -152,6 +154,71 @@ TEST(InstallE2e, AMissingArchiveOrAnUnmappedDriveEndsWithItsMessage) {
   RunResult d = unmapped.Run({"key enter", "key down", "key enter", "key enter", "key enter"});
   EXPECT_EQ(d.exitCode, 0);
   EXPECT_NE(d.out.find(kFailed + "\nZieldatei konnte nicht geöffnet werden.\n"), std::string::npos) << d.out;
+}
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool AnyTemporaryLeft(const fs::path& folder) {
+  for (const auto& e : fs::recursive_directory_iterator(folder))
+    if (e.path().filename().string().rfind(".knuarj-", 0) == 0) return true;
+  return false;
+}
+
+TEST(InstallE2e, OnAFullDiskAnUpdateKeepsTheOldInstallationAndTheArchiveForAnotherTry) {
+  testing::SmallDisk disk(256u << 20);
+  KNUFFIX_NEED_DISK(disk);
+  Installation inst;
+  const std::string drives = "C=" + disk.path().string();
+  const uint64_t freeAtFirst = disk.FreeBytes();
+  ASSERT_EQ(inst.Run(kAllOk, drives).exitCode, 0);
+  const fs::path folder = disk.path() / "KNUFFIX";
+  ExpectGameTree(folder);
+  const uint64_t game = freeAtFirst - disk.FreeBytes();
+  const std::string program = ReadFile(folder / "knuffix");
+
+  // Room for the archive beside the game, but not for a second copy of the game.
+  const uint64_t archive = fs::file_size(kDist / "KNUARJ.EXE");
+  const uint64_t keepFree = archive + game / 2;
+  ASSERT_GT(disk.FreeBytes(), keepFree);
+  {
+    std::ofstream filler(disk.path() / "filler", std::ios::binary);
+    const std::string megabyte(1 << 20, 'f');
+    for (uint64_t left = disk.FreeBytes() - keepFree; left > 0;) {
+      const uint64_t piece = std::min<uint64_t>(left, megabyte.size());
+      filler.write(megabyte.data(), std::streamsize(piece));
+      left -= piece;
+    }
+  }
+  RunResult update = inst.Run(kAllOk, drives);
+  EXPECT_EQ(update.exitCode, 0);
+  EXPECT_NE(update.out.find(kFailed + "\nDie Daten konnten nicht entpackt werden.\n"), std::string::npos) << update.out;
+  EXPECT_NE(update.err.find("KNUARJ: Zu wenig Platz im Zielordner"), std::string::npos) << update.err;
+  EXPECT_FALSE(EndsWithTheHints(update));
+  EXPECT_TRUE(ReadFile(folder / "knuffix") == program) << "the old game is whole";
+  EXPECT_TRUE(fs::exists(folder / "KNUARJ.EXE")) << "the archive stays for another try";
+  EXPECT_FALSE(AnyTemporaryLeft(disk.path()));
+
+  // With room again, installing again works.
+  fs::remove(disk.path() / "filler");
+  RunResult again = inst.Run(kAllOk, drives);
+  EXPECT_EQ(again.exitCode, 0) << again.err;
+  EXPECT_TRUE(EndsWithTheHints(again));
+  ExpectGameTree(folder);
+}
+
+TEST(InstallE2e, ADiskTooSmallForTheArchiveEndsTheCopyAndLeavesNoPartOfIt) {
+  testing::SmallDisk disk(fs::file_size(kDist / "KNUARJ.EXE") / 2);
+  KNUFFIX_NEED_DISK(disk);
+  Installation inst;
+  RunResult r = inst.Run(kAllOk, "C=" + disk.path().string());
+  EXPECT_EQ(r.exitCode, 101);
+  EXPECT_NE(r.out.find("Fehler beim Schreiben von C:\\KNUFFIX\\KNUARJ.EXE.\nRuntime error 101 at 0000:0000."),
+            std::string::npos)
+      << r.out.substr(r.out.size() > 300 ? r.out.size() - 300 : 0);
+  EXPECT_TRUE(fs::is_empty(disk.path() / "KNUFFIX"));
 }
 
 }  // namespace

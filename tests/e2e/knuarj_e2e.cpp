@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "e2e/run.h"
+#include "support/small_disk.h"
 #include "support/test_board.h"
 
 #ifdef KNUFFIX_DIST_DIR
@@ -34,6 +35,13 @@ TEST(KnuarjE2e, UnpacksTheGameTreeWithItsReadmeInTheFolderItRunsIn) {
   const std::string readme = folder.Read("README.DOC");
   EXPECT_NE(readme.find("Tasten und Maus\r\n"), std::string::npos) << "DOS line ends";
   EXPECT_NE(readme.find("L\x94" "chern"), std::string::npos) << "code page 437";
+  // README.TXT says the same in UTF-8 for Linux, and `readme` shows README.DOC as just that.
+  const std::string text = folder.Read("README.TXT");
+  EXPECT_NE(text.find("Aus neun Löchern"), std::string::npos);
+  EXPECT_EQ(text.find('\r'), std::string::npos);
+  RunResult shown = e2e::Run((folder.path() / "readme").string(), In(folder));
+  EXPECT_EQ(shown.exitCode, 0) << shown.err;
+  EXPECT_TRUE(shown.out == text) << shown.out.substr(0, 200);
   // Unpacking again over the first installation works.
   EXPECT_EQ(e2e::Run((folder.path() / "KNUARJ.EXE").string(), In(folder)).exitCode, 0);
 }
@@ -52,6 +60,21 @@ TEST(KnuarjE2e, ATruncatedOrDamagedArchiveEndsWithAMessageAndWritesNothing) {
     EXPECT_NE(result.err.find("KNUARJ: "), std::string::npos);
     EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), {}), 1);
   }
+}
+
+TEST(KnuarjE2e, OnAWriteProtectedDiskItSaysSoAndEndsInFailure) {
+  testing::SmallDisk disk(64u << 20);
+  KNUFFIX_NEED_DISK(disk);
+  fs::copy_file(kArchive, disk.path() / "KNUARJ.EXE");
+  ASSERT_TRUE(disk.MakeReadOnly());
+  RunOptions options;
+  options.cwd = disk.path().string();
+  RunResult result = e2e::Run((disk.path() / "KNUARJ.EXE").string(), options);
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_NE(result.err.find(" konnte nicht geschrieben werden (Datenträger ist schreibgeschützt).\n"),
+            std::string::npos)
+      << result.err;
+  EXPECT_EQ(std::distance(fs::directory_iterator(disk.path()), {}), 1);
 }
 
 }  // namespace

@@ -1,5 +1,9 @@
 // Unpacks the payload of KNUARJ.EXE into a folder. The whole payload is
-// read and checked first, so a damaged or hostile archive writes nothing.
+// read and checked first, and the folder's room with it, so a damaged or
+// hostile archive, or one that does not fit, writes nothing. Every file is
+// then written under a name of its own beside its place, and only when all
+// are whole do they take their names: a failure on the way removes them
+// again and leaves an earlier installation as it was.
 #pragma once
 #include <cstdint>
 #include <filesystem>
@@ -11,8 +15,9 @@ namespace knuffix::knuarj {
 enum ExitCode : int {
   kUnpacked = 0,
   kWriteFailed = 1,  // a file or folder could not be written
-  kDamaged = 2,      // no payload, or one that cannot be read to its end
-  kRefused = 3,      // an entry that would lead outside the folder, or of a kind not unpacked
+  kDamaged = 2,      // not our payload, or one that is not whole or says other than it holds
+  kRefused = 3,      // an entry that would lead outside the folder, has a control character, or is of a kind not unpacked
+  kNoRoom = 4,       // the folder's file system has not the room for what the payload holds
 };
 
 // One line per file unpacked on `out`, problems as one line on `err`.

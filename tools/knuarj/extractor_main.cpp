@@ -1,5 +1,6 @@
 // KNUARJ.EXE: unpacks the game that is appended to this program into the
 // current folder.
+#include <csignal>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -10,6 +11,9 @@
 
 int main() {
   using namespace knuffix::knuarj;
+  // A file larger than the disk allows is a failed write with its cause,
+  // not the end of the program.
+  std::signal(SIGXFSZ, SIG_IGN);
   std::ifstream self("/proc/self/exe", std::ios::binary);
   std::vector<uint8_t> file((std::istreambuf_iterator<char>(self)), std::istreambuf_iterator<char>());
   std::optional<PayloadRange> range = FindPayload(file);

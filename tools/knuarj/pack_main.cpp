@@ -1,7 +1,8 @@
 // knuarj_pack EXTRACTOR OUT GAMEDIR README NAME...
 // Makes KNUARJ.EXE: the extractor with the named files and folders of the
 // game tree appended (folders with everything in them, in name order), and
-// README (UTF-8) as README.DOC in code page 437 with DOS line ends.
+// README (UTF-8) as README.DOC in code page 437 with DOS line ends and as
+// README.TXT in UTF-8.
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -89,6 +90,11 @@ int main(int argc, char** argv) {
     return 1;
   }
   entries.push_back({PayloadEntry::Kind::kFile, "README.DOC", DosText(readme), {}, false});
+  // The same text for Linux readers: UTF-8 with Linux line ends.
+  std::vector<uint8_t> linuxText;
+  for (uint8_t c : readme)
+    if (c != '\r') linuxText.push_back(c);
+  entries.push_back({PayloadEntry::Kind::kFile, "README.TXT", std::move(linuxText), {}, false});
   std::string error;
   const std::vector<uint8_t> payload = knuffix::knuarj::WritePayload(entries, &error);
   if (payload.empty()) {
