@@ -1,7 +1,8 @@
 // What a frame costs in the browser: the time the program runs between
 // its sleeps (its own work, the present into the canvas included), over
 // a few seconds of the option menu and of a game, as a share of the time
-// passed and per 70 Hz frame. Run with `node tests/web/frame_bench.js`
+// passed and per 70 Hz frame; beside them the editor waiting for input,
+// what waking and sleeping alone cost. Run with `node tests/web/frame_bench.js`
 // after scripts/web.sh build; figures in docs/performance.md.
 'use strict';
 const { start, openProgram, waitFor, screen, moveTo, click } = require('./browser');
@@ -35,6 +36,11 @@ async function measure(page, what) {
     await page.waitForTimeout(1500);
     await moveTo(page, 150, 140);
     await measure(page, 'game');
+    // The floor: the editor waiting for input, which only wakes and sleeps.
+    const editor = await openProgram(env, 'pxfedit');
+    await waitFor(editor, 'the editor', async () => { const s = await screen(editor); return s && s.colours() > 16; });
+    await editor.waitForTimeout(1000);
+    await measure(editor, 'the editor waiting');
   } finally {
     await env.close();
   }
