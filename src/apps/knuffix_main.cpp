@@ -9,6 +9,11 @@ constexpr const char* kWindowTitle = "Knuffix (knuffix2)";
 constexpr const char* kWindowTitle = "Knuffix";
 #endif
 
+constexpr const char* kWords =
+    "  help      die Hilfe des Spiels zu seinen Wörtern\n"
+    "  nosound   ohne Soundkarte spielen\n"
+    "  detect    die Soundkarte in der Hardware suchen, BLASTER nicht lesen\n";
+
 int main(int argc, char** argv) {
-  return knuffix::platform::RunProgramObject<knuffix::shell::Knuffix>({"knuffix", kWindowTitle}, argc, argv);
+  return knuffix::platform::RunProgramObject<knuffix::shell::Knuffix>({"knuffix", kWindowTitle, kWords}, argc, argv);
 }

@@ -226,16 +226,19 @@ TEST(BoardtestSignals, SigintAndSigtermRunTheExitChain) {
   }
 }
 
-TEST(BoardtestSdl, WithoutADisplayTheProgramStillRuns) {
+// Without a display the sdl host says in one line what it tried and where
+// the text-mode programs run instead, and the program does not start.
+TEST(BoardtestSdl, WithoutADisplayOneLineSaysSoAndTheProgramDoesNotStart) {
   RunOptions o;
   o.args = {"TIMEOUT=200"};
   o.env = {{"KNUFFIX_HOST", "sdl"}, {"SDL_VIDEODRIVER", "x11"}, {"SDL_AUDIODRIVER", "dummy"}};
   o.unset = {"DISPLAY", "WAYLAND_DISPLAY"};
   RunResult run = e2e::Run(kBoardtest, o);
-  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.exitCode, 2) << run.err;
   EXPECT_EQ(LineCount(run.err), 1u) << run.err;
-  EXPECT_NE(run.err.find("cannot open a window"), std::string::npos) << run.err;
-  EXPECT_NE(run.out.find("Taste: keine"), std::string::npos);
+  EXPECT_EQ(run.err.find("boardtest: keine Anzeige für das Fenster (DISPLAY nicht gesetzt"), 0u) << run.err;
+  EXPECT_NE(run.err.find("KNUFFIX_HOST=terminal"), std::string::npos) << run.err;
+  EXPECT_EQ(run.out, "");
 }
 
 // The sound device opens when a program resets the card, as it does before
@@ -243,23 +246,22 @@ TEST(BoardtestSdl, WithoutADisplayTheProgramStillRuns) {
 TEST(BoardtestSdl, NoSoundDeviceIsOneLineOfTheHostsOwnForAProgramThatPlays) {
   RunOptions o;
   // A card ALSA does not know: the audio library has its complaints to make.
+  // SDL's dummy display stands in for a screen.
   o.env = {{"KNUFFIX_HOST", "sdl"},
-           {"SDL_VIDEODRIVER", "x11"},
+           {"SDL_VIDEODRIVER", "dummy"},
            {"SDL_AUDIODRIVER", "alsa"},
            {"ALSA_CARD", "knuffix_no_such_card"}};
-  o.unset = {"DISPLAY", "WAYLAND_DISPLAY"};
   // soundtest resets the card, finds no sample to play and ends.
   RunResult played = e2e::Run(KNUFFIX_SOUNDTEST_BIN, o);
   EXPECT_EQ(played.exitCode, 0) << played.err;
   ASSERT_EQ(LineCount(played.err), 1u) << played.err;
   EXPECT_EQ(played.err.find("soundtest: cannot play sound"), 0u) << played.err;
   EXPECT_EQ(played.err.find("ALSA lib"), std::string::npos) << played.err;
-  // boardtest never touches the card: only the window is missed.
+  // boardtest never touches the card: nothing is said.
   o.args = {"TIMEOUT=200"};
   RunResult silent = e2e::Run(kBoardtest, o);
   EXPECT_EQ(silent.exitCode, 0) << silent.err;
-  ASSERT_EQ(LineCount(silent.err), 1u) << silent.err;
-  EXPECT_EQ(silent.err.find("boardtest: cannot open a window"), 0u) << silent.err;
+  EXPECT_EQ(silent.err, "");
 }
 
 // Brightness of the capture along a line, one value per screen pixel.

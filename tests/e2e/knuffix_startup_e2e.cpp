@@ -89,6 +89,37 @@ TEST(KnuffixStartUp, HelpInAnyCaseStopsAfterTheHelpText) {
   }
 }
 
+// --help and -h print the usage text of our own and --version the version,
+// before anything starts; the game's own words stay its own.
+TEST(KnuffixStartUp, DashedHelpAndVersionAnswerBeforeAnythingStarts) {
+  for (const char* program : {KNUFFIX_KNUFFIX_BIN, KNUFFIX_PXFEDIT_BIN}) {
+    const std::string name = std::filesystem::path(program).filename().string();
+    std::string usage;
+    for (const char* word : {"--help", "-h"}) {
+      testing::TempDir dir;
+      RunOptions o;
+      o.args = {word};
+      o.cwd = dir.str();
+      RunResult r = e2e::Run(program, o);
+      EXPECT_EQ(r.exitCode, 0) << name << " " << word;
+      EXPECT_EQ(r.err, "");
+      EXPECT_EQ(r.out.rfind("Aufruf: " + name, 0), 0u) << r.out;
+      for (const char* part : {"--version", "KNUFFIX_HOST=sdl|terminal|headless", "KNUFFIX_SCALE=fill|integer",
+                               "KNUFFIX_FULLSCREEN=1", "knuffix.cfg"})
+        EXPECT_NE(r.out.find(part), std::string::npos) << name << " lacks " << part;
+      EXPECT_EQ(r.out.find("nosound") != std::string::npos, name == "knuffix") << r.out;
+      EXPECT_TRUE(std::filesystem::is_empty(dir.path())) << name;
+      if (!usage.empty()) EXPECT_EQ(r.out, usage);
+      usage = r.out;
+    }
+    RunOptions o;
+    o.args = {"--version"};
+    RunResult v = e2e::Run(program, o);
+    EXPECT_EQ(v.exitCode, 0);
+    EXPECT_EQ(v.out, name + " 1.2\n");
+  }
+}
+
 TEST(KnuffixStartUp, MachinesThatLackSomethingStopWithTheirMessage) {
   const std::string need = "Es werden mind. 5500 KB freier XMS-Speicher benötigt.";
   const Lines flat = {"Initialisiere Flat-Mode..."};

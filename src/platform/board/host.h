@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <thread>
 
@@ -18,6 +19,12 @@ class Host {
   virtual ~Host() = default;
 
   virtual ClockKind Clock() const = 0;
+  // Before the program runs: false, with a one-line reason, when the host
+  // cannot serve it at all (no display for a window).
+  virtual bool Start(std::string& why) {
+    (void)why;
+    return true;
+  }
   // Called once the board is built: schedule scripted input, open devices.
   virtual void Attach(Board& board) { board_ = &board; }
   // Delivers what the user did since the last call (real-time hosts).

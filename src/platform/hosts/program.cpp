@@ -12,6 +12,7 @@
 #include "platform/hosts/hosts.h"
 #include "platform/hosts/settings.h"
 #include "platform/hosts/terminal_restore.h"
+#include "platform/hosts/usage.h"
 
 extern char** environ;
 
@@ -196,11 +197,26 @@ int RunOnBoard(const std::string& name, Board& board, Host& host,
 
 int RunProgram(const ProgramOptions& options, int argc, char** argv,
                const std::function<void(Board&)>& body) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view word = argv[i];
+    if (word == "--help" || word == "-h") {
+      std::fputs(hosts::UsageText(options.name, options.usageWords).c_str(), stdout);
+      return 0;
+    }
+    if (word == "--version") {
+      std::fputs(hosts::VersionText(options.name).c_str(), stdout);
+      return 0;
+    }
+  }
   HostSetup setup;
   if (!ReadSetup(options, argc, argv, setup)) return kSettingsError;
   try {
     bool headless = setup.kind == hosts::HostKind::Headless;
     std::unique_ptr<Host> host = hosts::MakeHost(setup.kind, std::move(setup.hostOptions));
+    if (std::string why; !host->Start(why)) {
+      std::fprintf(stderr, "%s: %s\n", options.name.c_str(), why.c_str());
+      return kSettingsError;
+    }
     Board board(setup.machine, host->Clock(), std::move(setup.dos), host.get());
     if (headless) board.SetLimit(setup.limitNs);
     return RunOnBoard(options.name, board, *host, body);

@@ -18,14 +18,17 @@ namespace knuffix::platform {
 struct ProgramOptions {
   // Name used in messages on stderr ("knuffix: ...").
   // A program that names only itself gets its name as the window's title.
-  ProgramOptions(std::string programName, std::string title = {})
-      : name(std::move(programName)), windowTitle(std::move(title)) {}
+  ProgramOptions(std::string programName, std::string title = {}, std::string words = {})
+      : name(std::move(programName)), windowTitle(std::move(title)), usageWords(std::move(words)) {}
   std::string name;
   // The window's title, for the task bar; empty: the name.
   std::string windowTitle;
+  // The program's own command-line words for --help, a line each.
+  std::string usageWords;
 };
 
-// Returns the process exit code. A malformed setting, an unknown host or a
+// Returns the process exit code. --help (-h) and --version print their
+// text and return 0 before anything else. A malformed setting, an unknown host or a
 // missing or bad script prints one line on stderr and returns 2 before the
 // body runs.
 int RunProgram(const ProgramOptions& options, int argc, char** argv,

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 
 #include "platform/pc/board.h"
 #include "platform/dos/cp437.h"
@@ -102,6 +104,17 @@ SdlHost::SdlHost(HostOptions options) : TerminalHost(std::move(options)) {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
 }
 
+bool SdlHost::Start(std::string& why) {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+  auto shown = [](const char* name) {
+    const char* v = std::getenv(name);
+    return std::string(name) + (v ? "=\"" + std::string(v) + "\"" : " nicht gesetzt");
+  };
+  why = "keine Anzeige für das Fenster (" + shown("DISPLAY") + ", " + shown("WAYLAND_DISPLAY") + "; " +
+        SDL_GetError() + "); KNUFFIX_HOST=terminal führt die Textmodus-Programme im Terminal aus";
+  return false;
+}
+
 void SdlHost::OnSoundCardReset() {
   OpenAudio();  // once; a device that failed to open is not tried again
 }
@@ -152,6 +165,7 @@ bool SdlHost::OpenWindow() {
     return false;
   }
   ChooseScaler();
+  if (Options().startFullScreen) SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
   SDL_ShowCursor(SDL_DISABLE);  // the programs draw their own pointer
   SDL_StartTextInput();
   inputFd_ = WindowInputDescriptor(window_);
@@ -472,16 +486,24 @@ bool SdlHost::OpenAudio() {
   SDL_QueueAudio(audio_, silence.data(), Uint32(silence.size()));
   audioCounts_ = {};
   audioCounts_.queuedTotalFrames = silence.size();
+  outputStage_.emplace(kDeviceRate);
   SDL_PauseAudioDevice(audio_, 0);
   return true;
 }
 
 void SdlHost::CloseAudio() {
   if (audio_) {
+    // The output fades to the middle and plays out before the device goes.
+    if (outputStage_) {
+      const std::vector<uint8_t> tail = outputStage_->FadeOut();
+      SDL_QueueAudio(audio_, tail.data(), Uint32(tail.size()));
+      for (int waited = 0; SDL_GetQueuedAudioSize(audio_) > 0 && waited < int(MaxQueueMs(Options().audioFrames)) + 20; ++waited) SDL_Delay(1);
+    }
     QuietStderr quiet;
     SDL_CloseAudioDevice(audio_);
   }
   audio_ = 0;
+  outputStage_.reset();
 }
 
 void SdlHost::OnSoundOutput(const uint8_t* samples, size_t count, uint32_t rate) {
@@ -492,6 +514,7 @@ void SdlHost::OnSoundOutput(const uint8_t* samples, size_t count, uint32_t rate)
   // queue ran dry for a whole block.
   toDeviceRate_.Convert(samples, count, rate, kDeviceRate, resampled_);
   if (resampled_.empty()) return;
+  if (outputStage_) outputStage_->Process(resampled_);
   constexpr size_t kBytesPerMs = kDeviceRate / 1000;
   size_t queued = SDL_GetQueuedAudioSize(audio_);
   size_t n = resampled_.size();

@@ -19,6 +19,7 @@
 
 #include "platform/devices/vga.h"
 #include "platform/hosts/gpu_presenter.h"
+#include "platform/hosts/output_stage.h"
 #include "platform/hosts/rate_converter.h"
 #include "platform/hosts/screen_fit.h"
 #include "platform/hosts/screen_scale.h"
@@ -31,6 +32,8 @@ class SdlHost : public TerminalHost {
   explicit SdlHost(HostOptions options);
   ~SdlHost() override;
 
+  // Opens the display: without one no program runs in this host.
+  bool Start(std::string& why) override;
   void OnSoundCardReset() override;
   void Pump() override;
   // Sleeps on the window's display connection, so that a mouse move or a
@@ -109,6 +112,7 @@ class SdlHost : public TerminalHost {
   std::vector<uint32_t> renderedPixels_;  // the screen in layout_, kept between frames
   SDL_AudioDeviceID audio_ = 0;
   RateConverter toDeviceRate_;
+  std::optional<OutputStage> outputStage_;  // while the device is open
   std::vector<uint8_t> resampled_;
   AudioState audioCounts_;
 };
