@@ -247,7 +247,9 @@ TEST(BoardtestSdl, NoSoundDeviceIsOneLineOfTheHostsOwnForAProgramThatPlays) {
   RunOptions o;
   // A card ALSA does not know: the audio library has its complaints to make.
   // SDL's dummy display stands in for a screen.
+  TempDir config;  // where the window's state is kept
   o.env = {{"KNUFFIX_HOST", "sdl"},
+           {"XDG_CONFIG_HOME", config.str()},
            {"SDL_VIDEODRIVER", "dummy"},
            {"SDL_AUDIODRIVER", "alsa"},
            {"ALSA_CARD", "knuffix_no_such_card"}};
@@ -310,7 +312,9 @@ TEST(BoardtestSdl, EveryPixelGetsTheSameSizeInTheWindow) {
   o.args = {"-a", "-s", "-screen 0 1024x768x24", "/bin/sh", "-c",
             "\"$0\" STRIPES TIMEOUT=3000 & sleep 2; " + import + " -window root \"$1\"; wait", kBoardtest,
             shot};
-  o.env = {{"KNUFFIX_HOST", "sdl"}, {"SDL_AUDIODRIVER", "dummy"}, {"ASAN_OPTIONS", "detect_leaks=0"}};
+  TempDir config;  // where the window's state is kept
+  o.env = {{"KNUFFIX_HOST", "sdl"}, {"SDL_AUDIODRIVER", "dummy"}, {"ASAN_OPTIONS", "detect_leaks=0"},
+           {"XDG_CONFIG_HOME", config.str()}};
   RunResult run = e2e::Run(xvfb, o);
   ASSERT_EQ(run.exitCode, 0) << run.err;
   DecodedPng png = DecodePng(shot);
@@ -332,7 +336,9 @@ TEST(BoardtestSdl, OpensItsWindowUnderAVirtualDisplay) {
   o.args = {"-a", "-s", "-screen 0 1024x768x24", kBoardtest, "TIMEOUT=300"};
   // The X and D-Bus libraries keep a few allocations to the end; a
   // sanitized build is not to count them as the program's leaks.
-  o.env = {{"KNUFFIX_HOST", "sdl"}, {"SDL_AUDIODRIVER", "dummy"}, {"ASAN_OPTIONS", "detect_leaks=0"}};
+  TempDir config;  // where the window's state is kept
+  o.env = {{"KNUFFIX_HOST", "sdl"}, {"SDL_AUDIODRIVER", "dummy"}, {"ASAN_OPTIONS", "detect_leaks=0"},
+           {"XDG_CONFIG_HOME", config.str()}};
   RunResult run = e2e::Run(xvfb, o);
   EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(run.err.find("carrying on without"), std::string::npos) << run.err;

@@ -105,7 +105,7 @@ TEST(KnuffixStartUp, DashedHelpAndVersionAnswerBeforeAnythingStarts) {
       EXPECT_EQ(r.err, "");
       EXPECT_EQ(r.out.rfind("Aufruf: " + name, 0), 0u) << r.out;
       for (const char* part : {"--version", "KNUFFIX_HOST=sdl|terminal|headless", "KNUFFIX_SCALE=fill|integer",
-                               "KNUFFIX_FULLSCREEN=1", "knuffix.cfg"})
+                               "KNUFFIX_FULLSCREEN=1", "knuffix.cfg", "$XDG_CONFIG_HOME/knuffix/window"})
         EXPECT_NE(r.out.find(part), std::string::npos) << name << " lacks " << part;
       EXPECT_EQ(r.out.find("nosound") != std::string::npos, name == "knuffix") << r.out;
       EXPECT_TRUE(std::filesystem::is_empty(dir.path())) << name;

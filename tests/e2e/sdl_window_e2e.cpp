@@ -132,5 +132,28 @@ TEST(SdlWindow, APositionTheProgramSetsMovesThePointer) {
   EXPECT_NEAR(y, 50.5 * 3.6, 1);
 }
 
+// The first window fits a small desktop; the size and place the player
+// leaves come back at the next start; KNUFFIX_FULLSCREEN=1 asks for full
+// screen, and the window's own size is kept for later.
+TEST(SdlWindow, TheWindowFitsTheDesktopAndComesBackAsItWasLeft) {
+  if (!HaveTools()) GTEST_SKIP() << "no xvfb-run, xdotool or import";
+  TempDir dir;
+  const std::string geometry = "xdotool getwindowgeometry --shell $win > \"$dir/geometry\"";
+  const std::string end = "; xdotool mousemove --window $win 5 5 key a click 1";
+  RunResult first = RunInWindow(dir, "1024x600", "TIMEOUT=10000",
+                                geometry + "; xdotool windowmove --sync $win 10 20 windowsize --sync $win 800 500; sleep 0.5" + end);
+  ASSERT_EQ(first.exitCode, 0) << first.err;
+  EXPECT_NE(dir.Read("geometry").find("WIDTH=640\nHEIGHT=480"), std::string::npos) << dir.Read("geometry");
+  EXPECT_EQ(dir.Read("config/knuffix/window"), "x 10\ny 20\nwidth 800\nheight 500\nfullscreen 0\n");
+  RunResult second = RunInWindow(dir, "1024x600", "TIMEOUT=10000", "sleep 0.5; " + geometry + end);
+  ASSERT_EQ(second.exitCode, 0) << second.err;
+  EXPECT_NE(dir.Read("geometry").find("X=10\nY=20\nWIDTH=800\nHEIGHT=500"), std::string::npos) << dir.Read("geometry");
+  // A bare X server has no window manager to make a window full screen:
+  // that the window asked for it shows in what is kept.
+  RunResult full = RunInWindow(dir, "1024x600", "TIMEOUT=10000", "sleep 0.5" + end, {{"KNUFFIX_FULLSCREEN", "1"}});
+  ASSERT_EQ(full.exitCode, 0) << full.err;
+  EXPECT_EQ(dir.Read("config/knuffix/window"), "x 10\ny 20\nwidth 800\nheight 500\nfullscreen 1\n");
+}
+
 }  // namespace
 }  // namespace knuffix::e2e

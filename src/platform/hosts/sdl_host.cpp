@@ -18,8 +18,6 @@
 namespace knuffix::platform::hosts {
 namespace {
 
-// A 320-pixel mode gets a window three times its size; wider modes less.
-constexpr int kPreferredWidth = 960;
 // The device runs at one rate; the card's rates are converted to it.
 constexpr uint32_t kDeviceRate = 44100;
 // What waits in the audio queue when a block arrives is kept near the
@@ -125,6 +123,11 @@ SdlHost::~SdlHost() {
 }
 
 void SdlHost::CloseWindow() {
+  if (window_) {
+    WindowState state = windowed_;
+    state.fullScreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    SaveWindowState(statePath_, state);
+  }
   gpu_.reset();
   if (staging_) SDL_FreeSurface(staging_);
   if (window_) SDL_DestroyWindow(window_);
@@ -155,17 +158,31 @@ bool SdlHost::OpenWindow() {
   // context or shader compiler in the process (tens of MB, and a software
   // GL's threads where there is no GPU).
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  const Vga& vga = board_->vga;
-  ScreenArea size = PreferredWindow(vga.Width(), vga.Height(), kPreferredWidth);
-  window_ = SDL_CreateWindow(Options().windowTitle.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w,
-                             size.h, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
+  // The window as the player left it, kept on the desktop's usable area;
+  // else the largest whole multiple of 320 x 240 that fits there.
+  statePath_ = WindowStatePath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+  const std::optional<WindowState> saved = LoadWindowState(statePath_);
+  SDL_Rect usable{0, 0, 1024, 768};
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) SDL_GetDisplayBounds(0, &usable);
+  int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+  auto [w, h] = FirstWindowSize(usable.w, usable.h);
+  if (saved) {
+    w = std::min(saved->width, std::max(usable.w, 320));
+    h = std::min(saved->height, std::max(usable.h, 240));
+    x = std::clamp(saved->x, usable.x, std::max(usable.x, usable.x + usable.w - w));
+    y = std::clamp(saved->y, usable.y, std::max(usable.y, usable.y + usable.h - h));
+  }
+  window_ = SDL_CreateWindow(Options().windowTitle.c_str(), x, y, w, h, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
   if (!window_) {
     Complain("cannot open a window for the graphics", videoFailed_);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return false;
   }
   ChooseScaler();
-  if (Options().startFullScreen) SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+  SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+  SDL_GetWindowSize(window_, &windowed_.width, &windowed_.height);
+  if (Options().startFullScreen || (saved && saved->fullScreen))
+    SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
   SDL_ShowCursor(SDL_DISABLE);  // the programs draw their own pointer
   SDL_StartTextInput();
   inputFd_ = WindowInputDescriptor(window_);
@@ -186,12 +203,9 @@ void SdlHost::ChooseScaler() {
 void SdlHost::FitWindowToMode() {
   const Vga& vga = board_->vga;
   if (modeW_ == vga.Width() && modeH_ == vga.Height()) return;
+  // The window keeps the size the player gave it: the picture fills it.
   modeW_ = vga.Width();
   modeH_ = vga.Height();
-  if (!(SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP)) {
-    ScreenArea size = PreferredWindow(modeW_, modeH_, kPreferredWidth);
-    SDL_SetWindowSize(window_, size.w, size.h);
-  }
 }
 
 void SdlHost::OnModeChange() {
@@ -349,6 +363,11 @@ void SdlHost::HandleEvent(const SDL_Event& e) {
       break;
     case SDL_WINDOWEVENT:
       if (e.window.event == SDL_WINDOWEVENT_CLOSE) board_->RequestQuit();
+      if ((e.window.event == SDL_WINDOWEVENT_MOVED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) &&
+          !(SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP)) {
+        SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+        SDL_GetWindowSize(window_, &windowed_.width, &windowed_.height);
+      }
       if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
           e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
         Present(true);

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -24,6 +25,7 @@
 #include "platform/hosts/screen_fit.h"
 #include "platform/hosts/screen_scale.h"
 #include "platform/hosts/terminal_host.h"
+#include "platform/hosts/window_state.h"
 
 namespace knuffix::platform::hosts {
 
@@ -89,6 +91,9 @@ class SdlHost : public TerminalHost {
   void Complain(const char* what, bool& once);
 
   SDL_Window* window_ = nullptr;
+  // The window's place and size outside full screen, kept for the next start.
+  std::string statePath_;
+  WindowState windowed_;
   std::unique_ptr<GpuPresenter> gpu_;  // when the GPU scales the picture
   int modeW_ = 0, modeH_ = 0;  // the graphics mode's size
   // What the last whole frame was drawn into; a frame after it redraws

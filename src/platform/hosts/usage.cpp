@@ -28,7 +28,9 @@ std::string UsageText(std::string_view program, std::string_view words) {
       "Dateien:\n"
       "  knuffix.cfg    die Einstellungen des Spiels, im Ordner, in dem es läuft\n"
       "                 (installiert: $XDG_DATA_HOME/knuffix, sonst ~/.local/share/knuffix,\n"
-      "                 mit den Bildern des Spielers)\n";
+      "                 mit den Bildern des Spielers)\n"
+      "  $XDG_CONFIG_HOME/knuffix/window (sonst ~/.config/knuffix/window)\n"
+      "                 Größe, Lage und Vollbild des Fensters vom letzten Mal\n";
   return text;
 }
 
