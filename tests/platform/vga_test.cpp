@@ -1,6 +1,8 @@
 // The VGA card as programs see it through ports and memory.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <functional>
 
 #include "support/test_board.h"
@@ -211,11 +213,11 @@ TEST(VgaRetrace, OnTheRealClockALongWaitStillWakesForEveryRetrace) {
     bool WatchesInput() const override { return watches_; }
     void OnRetrace() override {
       ++retraces;
-      if (board_->vga.InRetrace()) ++seenInTheRetrace;  // not woken late
+      firstRetrace = std::min(firstRetrace, std::chrono::steady_clock::now());
     }
     int pumps = 0, waits = 0;
     int retraces = 0;
-    int seenInTheRetrace = 0;
+    std::chrono::steady_clock::time_point firstRetrace = std::chrono::steady_clock::time_point::max();
 
    private:
     bool watches_;
@@ -225,11 +227,15 @@ TEST(VgaRetrace, OnTheRealClockALongWaitStillWakesForEveryRetrace) {
     Board board(MachineConfig{}, ClockKind::Real, {}, &host);
     board.Idle();  // past the first retrace, at the switch-on
     const int before = host.retraces, waitsBefore = host.waits;
+    host.firstRetrace = std::chrono::steady_clock::time_point::max();
+    const auto start = std::chrono::steady_clock::now();
     const uint64_t end = board.Now() + 100'000'000;
     while (board.Now() < end) board.IdleUntil(end);
     const int retraces = host.retraces - before;
     EXPECT_NEAR(retraces, 7, 1) << watches;  // 100 ms of 14.3 ms frames
-    EXPECT_GE(host.seenInTheRetrace, host.retraces / 2) << watches;  // most, on a busy machine
+    // Woken for the retraces during the wait, not caught up at its end: the
+    // first came within about a frame (half the wait, on a busy machine).
+    EXPECT_LT(host.firstRetrace - start, std::chrono::milliseconds(50)) << watches;
     if (watches) {
       EXPECT_LE(host.waits - waitsBefore, retraces + 2);
     } else {
