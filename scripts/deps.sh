@@ -19,7 +19,7 @@ knuffix_install_deps() {
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-KNUFFIX_BUILD_DEPS=(cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev libarchive-dev zlib1g-dev)
+KNUFFIX_BUILD_DEPS=(cmake ninja-build g++ pkg-config libsdl2-dev libx11-dev libpng-dev libarchive-dev zlib1g-dev)
 # The Debian package: dpkg-shlibdeps finds its dependencies, file and
 # binutils look at the programs; lintian checks the package in its test.
 KNUFFIX_PACKAGE_DEPS=(dpkg-dev file binutils)

@@ -155,5 +155,16 @@ TEST(SdlWindow, TheWindowFitsTheDesktopAndComesBackAsItWasLeft) {
   EXPECT_EQ(dir.Read("config/knuffix/window"), "x 10\ny 20\nwidth 800\nheight 500\nfullscreen 1\n");
 }
 
+// A window destroyed from outside (its X window gone, as `xdotool
+// windowclose` does it) counts as a close: the program ends its own way.
+TEST(SdlWindow, AWindowDestroyedFromOutsideIsAClose) {
+  if (!HaveTools()) GTEST_SKIP() << "no xvfb-run, xdotool or import";
+  TempDir dir;
+  RunResult run = RunInWindow(dir, "1024x768", "TIMEOUT=10000", "sleep 0.3; xdotool windowclose $win");
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.out.find("Taste: keine"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("Abbruch auf Wunsch."), std::string::npos) << run.out;
+}
+
 }  // namespace
 }  // namespace knuffix::e2e

@@ -186,6 +186,7 @@ bool SdlHost::OpenWindow() {
   SDL_ShowCursor(SDL_DISABLE);  // the programs draw their own pointer
   SDL_StartTextInput();
   inputFd_ = WindowInputDescriptor(window_);
+  NoteLostWindows();
   return true;
 }
 
@@ -342,6 +343,12 @@ void SdlHost::Pump() {
   lastPollNs_ = now;
   SDL_Event event;
   while (SDL_PollEvent(&event)) HandleEvent(event);
+  // A window destroyed from outside is closed: the program ends as it does
+  // on a close, and nothing more is drawn into the window.
+  if (TakeLostWindow()) {
+    board_->RequestQuit();
+    windowShown_ = false;
+  }
 }
 
 void SdlHost::WaitForInput(uint64_t ns) {

@@ -3,7 +3,35 @@
 
 #include <SDL_syswm.h>
 
+#include <atomic>
+
 namespace knuffix::platform::hosts {
+namespace {
+
+std::atomic<bool> windowLost{false};
+
+#if defined(SDL_VIDEO_DRIVER_X11) && defined(KNUFFIX_HAVE_X11)
+XErrorHandler previousHandler = nullptr;
+
+int OnXError(Display* display, XErrorEvent* error) {
+  if (error->error_code == BadWindow || error->error_code == BadDrawable) {
+    windowLost = true;
+    return 0;
+  }
+  return previousHandler ? previousHandler(display, error) : 0;
+}
+#endif
+
+}  // namespace
+
+void NoteLostWindows() {
+#if defined(SDL_VIDEO_DRIVER_X11) && defined(KNUFFIX_HAVE_X11)
+  XErrorHandler before = XSetErrorHandler(OnXError);
+  if (before != OnXError) previousHandler = before;
+#endif
+}
+
+bool TakeLostWindow() { return windowLost.exchange(false); }
 
 int WindowInputDescriptor(SDL_Window* window) {
 #if defined(SDL_VIDEO_DRIVER_X11)

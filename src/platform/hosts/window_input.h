@@ -10,4 +10,10 @@ namespace knuffix::platform::hosts {
 // video driver does not say (only the X11 driver does).
 int WindowInputDescriptor(SDL_Window* window);
 
+// From now on an X error about a window that is gone (destroyed from
+// outside) is noted instead of ending the process.
+void NoteLostWindows();
+// Whether such an error came since the last call.
+bool TakeLostWindow();
+
 }  // namespace knuffix::platform::hosts
