@@ -130,7 +130,7 @@ void SdlHost::CloseWindow() {
   }
   gpu_.reset();
   if (staging_) SDL_FreeSurface(staging_);
-  if (window_) SDL_DestroyWindow(window_);
+  if (window_) DestroyWindow(window_);
   staging_ = nullptr;
   window_ = nullptr;
   inputFd_ = -1;

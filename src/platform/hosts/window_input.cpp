@@ -33,6 +33,19 @@ void NoteLostWindows() {
 
 bool TakeLostWindow() { return windowLost.exchange(false); }
 
+void DestroyWindow(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11) && defined(KNUFFIX_HAVE_X11)
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  Display* display = nullptr;
+  if (window && SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11) display = info.info.x11.display;
+  SDL_DestroyWindow(window);
+  if (display) XSync(display, False);
+#else
+  SDL_DestroyWindow(window);
+#endif
+}
+
 int WindowInputDescriptor(SDL_Window* window) {
 #if defined(SDL_VIDEO_DRIVER_X11)
   SDL_SysWMinfo info;

@@ -15,5 +15,9 @@ int WindowInputDescriptor(SDL_Window* window);
 void NoteLostWindows();
 // Whether such an error came since the last call.
 bool TakeLostWindow();
+// Destroys `window` and waits for the display's answer, so that an error
+// about a window already gone still meets the handler above (SDL puts the
+// default one back, which ends the process, before it lets the display go).
+void DestroyWindow(SDL_Window* window);
 
 }  // namespace knuffix::platform::hosts
