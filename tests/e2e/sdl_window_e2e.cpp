@@ -155,6 +155,20 @@ TEST(SdlWindow, TheWindowFitsTheDesktopAndComesBackAsItWasLeft) {
   EXPECT_EQ(dir.Read("config/knuffix/window"), "x 10\ny 20\nwidth 800\nheight 500\nfullscreen 1\n");
 }
 
+// The window carries its program's title and the rat of the desktop entry
+// as its icon (48 x 48), for a task bar without an installed desktop entry.
+TEST(SdlWindow, TheWindowHasItsProgramsTitleAndTheIcon) {
+  if (!HaveTools() || !fs::exists("/usr/bin/xprop")) GTEST_SKIP() << "no xvfb-run, xdotool, import or xprop";
+  TempDir dir;
+  RunResult run = RunInWindow(dir, "1024x768", "TIMEOUT=10000",
+                              "xprop -id $win _NET_WM_NAME _NET_WM_ICON > \"$dir/props\"; "
+                              "xdotool mousemove --window $win 5 5 key a click 1");
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const std::string props = dir.Read("props");
+  EXPECT_NE(props.find("_NET_WM_NAME(UTF8_STRING) = \"boardtest\""), std::string::npos) << props.substr(0, 200);
+  EXPECT_NE(props.find("_NET_WM_ICON(CARDINAL) = \tIcon (48 x 48)"), std::string::npos) << props.substr(0, 200);
+}
+
 // A window destroyed from outside (its X window gone, as `xdotool
 // windowclose` does it) counts as a close: the program ends its own way.
 TEST(SdlWindow, AWindowDestroyedFromOutsideIsAClose) {

@@ -13,6 +13,7 @@
 #include "platform/pc/board.h"
 #include "platform/dos/cp437.h"
 #include "platform/hosts/screen_fit.h"
+#include "platform/hosts/window_icon.h"
 #include "platform/hosts/window_input.h"
 
 namespace knuffix::platform::hosts {
@@ -187,6 +188,7 @@ bool SdlHost::OpenWindow() {
   SDL_StartTextInput();
   inputFd_ = WindowInputDescriptor(window_);
   NoteLostWindows();
+  SetWindowIcon(window_);
   return true;
 }
 
