@@ -5,7 +5,7 @@
 
 namespace knuffix::platform {
 
-Memory::Memory(uint32_t xmsBytes) : bytes_(size_t(kXmsStart) + xmsBytes, 0) {}
+Memory::Memory(uint32_t xmsBytes) : bytes_(size_t(kXmsStart) + xmsBytes) {}
 
 uint8_t* Memory::Locate(uint32_t linear, uint32_t& contiguous) const {
   if (linear >= kGraphicsWindow && linear < kGraphicsWindowEnd) {

@@ -1,13 +1,14 @@
 // The board's memory: one byte array holding the 1 MB real-mode space, the
 // high memory area and the extended memory behind it. The VGA graphics
 // window at 0xA0000-0xAFFFF is routed to the video card; everything else,
-// the text screens at 0xB0000 and 0xB8000 included, is plain memory.
+// the text screens at 0xB0000 and 0xB8000 included, is plain memory. Its
+// pages are mapped when first touched, so untouched memory costs nothing.
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 #include "platform/board/types.h"
+#include "platform/board/zero_pages.h"
 
 namespace knuffix::platform {
 
@@ -61,7 +62,7 @@ class Memory {
   // (routing through the video window), or nullptr outside memory.
   uint8_t* Locate(uint32_t linear, uint32_t& contiguous) const;
 
-  mutable std::vector<uint8_t> bytes_;
+  ZeroPages bytes_;
   VideoWindow* video_ = nullptr;
 };
 
