@@ -144,7 +144,7 @@ void ResultScreen::WaitForClickOrKey() {
       resultKey = ReadKeyCode();
       return;
     }
-    board_.Idle();
+    board_.IdleForInput();
   }
 }
 

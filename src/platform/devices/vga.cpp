@@ -49,14 +49,17 @@ Vga::~Vga() {
 // one retrace, not a burst of missed ones. The start runs on time (the
 // host presents the frame there); the end may wait while the program
 // waits for a later moment, since only a program polling the status
-// register cares, and it idles without a moment to wait for.
+// register cares, and it idles without a moment to wait for. On the real
+// clock the end is scheduled only when a program reads the bit during the
+// retrace: a program that waits for something else (a key) is not woken
+// for it, and the bit itself follows the clock either way.
 void Vga::ScheduleRetraceStart() {
   const uint64_t elapsed = sched_.Now() - frameStart_;
   // The first retrace starts when the card is switched on.
   const uint64_t at = frames_ == 0 && elapsed == 0 ? 0 : (elapsed / kFrameNs + 1) * kFrameNs;
   retraceStart_ = sched_.At(frameStart_ + at, [this] {
     ++frames_;
-    ScheduleRetraceEnd();
+    if (sched_.Kind() == ClockKind::Virtual) ScheduleRetraceEnd();
     if (onRetrace) onRetrace();
     ScheduleRetraceStart();
   });
@@ -66,8 +69,9 @@ void Vga::ScheduleRetraceEnd() {
   // The bit itself follows the clock; the event only wakes a poller.
   const uint64_t elapsed = sched_.Now() - frameStart_;
   if (elapsed % kFrameNs >= kRetraceNs) return;  // started late: already over
-  retraceEnd_ = sched_.At(frameStart_ + elapsed / kFrameNs * kFrameNs + kRetraceNs, [] {},
-                          Lateness::MayWait);
+  retraceEndPending_ = true;
+  retraceEnd_ = sched_.At(frameStart_ + elapsed / kFrameNs * kFrameNs + kRetraceNs,
+                          [this] { retraceEndPending_ = false; }, Lateness::MayWait);
 }
 
 bool Vga::InRetrace() const { return (sched_.Now() - frameStart_) % kFrameNs < kRetraceNs; }
@@ -131,7 +135,9 @@ uint8_t Vga::In(uint16_t port) {
       bool monoAddressing = biosMode_ == 0x07 && vbeMode_ == 0 && !graphics_;
       if ((port == 0x3BA) != monoAddressing) return 0xFF;
       // Bit 3: vertical retrace; bit 0: display disabled (also in retrace).
-      return InRetrace() ? 0x09 : 0x00;
+      const bool inRetrace = InRetrace();
+      if (inRetrace && !retraceEndPending_) ScheduleRetraceEnd();  // a poller waits for it
+      return inRetrace ? 0x09 : 0x00;
     }
     default:
       return 0xFF;

@@ -120,6 +120,7 @@ class Vga : public PortDevice, public VideoWindow {
   uint64_t frameStart_ = 0;
   uint64_t screenVersion_ = 0;
   Scheduler::EventId retraceStart_ = 0, retraceEnd_ = 0;
+  bool retraceEndPending_ = false;
 };
 
 }  // namespace knuffix::platform

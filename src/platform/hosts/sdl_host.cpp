@@ -355,10 +355,12 @@ void SdlHost::Pump() {
 
 void SdlHost::WaitForInput(uint64_t ns) {
   if (inputFd_ < 0) return TerminalHost::WaitForInput(ns);
-  pollfd watched{inputFd_, POLLIN, 0};
+  // The window's display connection, and stdin where the terminal's keys
+  // come in as well.
+  pollfd watched[2] = {{inputFd_, POLLIN, 0}, {KeyInput(), POLLIN, 0}};
   const timespec wait{time_t(ns / 1'000'000'000), long(ns % 1'000'000'000)};
-  if (ppoll(&watched, 1, &wait, nullptr) <= 0) return;
-  if (watched.revents & (POLLERR | POLLHUP | POLLNVAL)) {
+  if (ppoll(watched, watched[1].fd < 0 ? 1 : 2, &wait, nullptr) <= 0) return;
+  if (watched[0].revents & (POLLERR | POLLHUP | POLLNVAL)) {
     inputFd_ = -1;  // a connection that always answers would never let the board sleep
     return;
   }

@@ -112,6 +112,19 @@ void TerminalHost::Pump() {
   if (!paused_) ReadKeys();
 }
 
+int TerminalHost::KeyInput() const {
+  if (!stdinOpen_ || paused_ || (stdinIsTerminal_ && !StdinInForeground())) return -1;
+  return STDIN_FILENO;
+}
+
+void TerminalHost::WaitForInput(uint64_t ns) {
+  const int fd = KeyInput();
+  if (fd < 0) return Host::WaitForInput(ns);
+  pollfd watched{fd, POLLIN, 0};
+  const timespec wait{time_t(ns / 1'000'000'000), long(ns % 1'000'000'000)};
+  ppoll(&watched, 1, &wait, nullptr);
+}
+
 void TerminalHost::ReadKeys() {
   if (stdinIsTerminal_ && !StdinInForeground()) return;
   while (stdinOpen_) {

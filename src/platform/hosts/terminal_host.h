@@ -24,6 +24,9 @@ class TerminalHost : public Host {
   ClockKind Clock() const override { return ClockKind::Real; }
   void Attach(Board& board) override;
   void Pump() override;
+  // Sleeps on stdin while keys come from it, so a key ends the wait at once.
+  void WaitForInput(uint64_t ns) override;
+  bool WatchesInput() const override { return KeyInput() >= 0; }
   void OnRetrace() override;
   void TextOutput(std::string_view text, uint8_t attribute) override;
   void UseFullScreenText(bool on) override;
@@ -36,6 +39,9 @@ class TerminalHost : public Host {
   void Write(std::string_view bytes);
   // Keys wait in the host until the BIOS buffer has room for them.
   void PushKey(BiosKey key);
+  // stdin while the host reads keys from it (open, and a terminal only in
+  // the foreground); -1 otherwise.
+  int KeyInput() const;
 
  private:
   void ReadKeys();

@@ -240,6 +240,9 @@ void Board::SleepUntil(uint64_t wakeAt) {
   if (wakeAt <= now) return;
   if (host_) {
     host_->WaitForInput(wakeAt - now);
+    // Woken early by the user: what arrived reaches the program now, not
+    // at the next wait.
+    if (sched.Now() < wakeAt) host_->Pump();
   } else {
     std::this_thread::sleep_for(std::chrono::nanoseconds(wakeAt - now));
   }

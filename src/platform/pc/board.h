@@ -79,6 +79,11 @@ class Board final : public ServicePoints {
   // its interrupts, so late ticks come in a burst but all of them come. On
   // the virtual clock it is Idle().
   void IdleUntil(uint64_t wakeNs) override;
+  // Idle() for a program that waits only for the user (a key, a click) and
+  // reads no timer meanwhile: on the real clock the board sleeps through
+  // the events that may wait, as IdleUntil does, until input arrives or an
+  // event must run on time.
+  void IdleForInput() { IdleUntil(UINT64_MAX); }
   // A service point that costs `costNs` of virtual time.
   void Service(uint64_t costNs);
   // A service point for long work that never waits (a copy, between two
