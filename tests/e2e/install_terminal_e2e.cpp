@@ -87,8 +87,9 @@ void ExpectTerminalAsFound(const TerminalRun& run) {
   ASSERT_NE(left, std::string::npos);
   // The screen left behind keeps its colours, and the terminal's own come back after them.
   size_t lastColour = run.out.rfind("\x1b[0;");
-  if (lastColour != std::string::npos && lastColour > left)
+  if (lastColour != std::string::npos && lastColour > left) {
     EXPECT_NE(run.out.find(kAnsiReset, lastColour), std::string::npos) << "colours after the end";
+  }
 }
 
 TEST(InstallTerminal, TheScreensInColourWithTheirBoxesAndCtrlCCancels) {

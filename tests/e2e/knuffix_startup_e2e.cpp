@@ -109,7 +109,9 @@ TEST(KnuffixStartUp, DashedHelpAndVersionAnswerBeforeAnythingStarts) {
         EXPECT_NE(r.out.find(part), std::string::npos) << name << " lacks " << part;
       EXPECT_EQ(r.out.find("nosound") != std::string::npos, name == "knuffix") << r.out;
       EXPECT_TRUE(std::filesystem::is_empty(dir.path())) << name;
-      if (!usage.empty()) EXPECT_EQ(r.out, usage);
+      if (!usage.empty()) {
+        EXPECT_EQ(r.out, usage);
+      }
       usage = r.out;
     }
     RunOptions o;
