@@ -95,11 +95,12 @@ TEST(BiosTimer, FastHandlerChainingEveryHundredthTickKeepsTheClock) {
   EXPECT_NEAR(fastTicks / 10.0, 1821.65, 0.2);  // no more fast ticks
 }
 
-// The game's pattern again on the real clock, after the board slept
-// through 120 ms of ticks: they are caught up one at a time, each served
-// before the next is raised, also when the handler's call into the BIOS
-// is a service point (there the late ticks would otherwise all be raised
-// while the first is in service, and all but one lost).
+// The game's pattern again on the real clock, after the program kept the
+// board from its clock for 120 ms: the board's time catches up with the
+// wall clock wait by wait, without sleeping, every tick served before the
+// next is raised, also when the handler's call into the BIOS is a service
+// point (there the late ticks would otherwise all be raised while the
+// first is in service, and all but one lost).
 TEST(BiosTimer, TicksCaughtUpAfterALongSleepAreEachServed) {
   Board board(MachineConfig{}, ClockKind::Real);
   Interrupts& ints = board.ints;
@@ -119,9 +120,15 @@ TEST(BiosTimer, TicksCaughtUpAfterALongSleepAreEachServed) {
   uint64_t raised0 = board.pit.TicksRaised();
   uint32_t bios0 = board.bios.TickCount();
   std::this_thread::sleep_for(std::chrono::milliseconds(120));
-  board.Idle();
+  const auto start = std::chrono::steady_clock::now();
+  const uint64_t caughtUp = board.sched.WallNow();
+  int waits = 0;
+  while (board.Now() < caughtUp) board.Idle(), ++waits;
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100))
+      << "a board behind the wall clock does not sleep";
   uint64_t raised = board.pit.TicksRaised() - raised0;
   EXPECT_GE(raised, 200u);
+  EXPECT_GE(waits, int(raised)) << "each wait moves the board's clock to the next event only";
   EXPECT_EQ(served, raised);
   EXPECT_EQ(board.bios.TickCount() - bios0, raised / 100);
 }
@@ -144,6 +151,45 @@ TEST(BoardIdle, IdleUntilIsIdleOnTheVirtualClock) {
     return times;
   };
   EXPECT_EQ(run(true), run(false));
+}
+
+// The board's time is the same in every host: a program that waits in
+// each of the ways programs do (for a moment, for the next event, by
+// polling the retrace bit, with its own computing in between) sees the same
+// times on the real clock as on the virtual one. The real board keeps to
+// the wall clock: never more than one event ahead of it, never behind it
+// once it waits.
+TEST(BoardClock, TheRealClockGivesTheSameTimesAsTheVirtualOne) {
+  auto run = [](ClockKind clock) {
+    Board board(MachineConfig{}, clock);
+    uint64_t ticks = 0;
+    board.ints.SetVector(8, board.ints.Register("count", [&](Regs&) {
+      ++ticks;
+      board.Out8(0x20, 0x20);
+    }));
+    ProgramDivisor(board, 655);
+    std::vector<uint64_t> times;
+    uint64_t worstAhead = 0;
+    volatile uint64_t busy = 0;
+    while (board.Now() < 150 * Scheduler::kMs) {
+      const uint64_t until = ticks + 20;
+      while (ticks < until) board.IdleUntil(board.Now() + 10 * Scheduler::kMs);
+      times.push_back(board.Now());
+      for (int i = 0; i < 300000; ++i) busy = busy + uint64_t(i);  // the program's own work
+      while (!(board.In8(0x3DA) & 8)) {}
+      times.push_back(board.Now());
+      board.Idle();
+      times.push_back(board.Now());
+      if (board.Now() > board.sched.WallNow())
+        worstAhead = std::max(worstAhead, board.Now() - board.sched.WallNow());
+    }
+    EXPECT_LE(worstAhead, Vga::kFrameNs) << (clock == ClockKind::Real ? "real" : "virtual");
+    if (clock == ClockKind::Real) EXPECT_GE(board.sched.WallNow(), board.Now() - Vga::kFrameNs);
+    return times;
+  };
+  const std::vector<uint64_t> virtualTimes = run(ClockKind::Virtual);
+  EXPECT_GT(virtualTimes.size(), 30u);
+  EXPECT_EQ(run(ClockKind::Real), virtualTimes);
 }
 
 }  // namespace

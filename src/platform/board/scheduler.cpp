@@ -1,7 +1,6 @@
 #include "platform/board/scheduler.h"
 
 #include <chrono>
-#include <thread>
 
 namespace knuffix::platform {
 namespace {
@@ -16,8 +15,8 @@ uint64_t SteadyNs() {
 
 Scheduler::Scheduler(ClockKind kind) : kind_(kind), realStart_(SteadyNs()) {}
 
-uint64_t Scheduler::Now() const {
-  return kind_ == ClockKind::Virtual ? virtualNow_ : SteadyNs() - realStart_;
+uint64_t Scheduler::WallNow() const {
+  return kind_ == ClockKind::Virtual ? now_ : SteadyNs() - realStart_;
 }
 
 Scheduler::EventId Scheduler::At(uint64_t timeNs, std::function<void()> action, Lateness lateness) {
@@ -54,20 +53,10 @@ bool Scheduler::RunOneDue(bool onTimeOnly) {
   return true;
 }
 
-void Scheduler::Advance(uint64_t ns) {
-  if (kind_ == ClockKind::Virtual) virtualNow_ += ns;
-}
-
 void Scheduler::WaitForNext(uint64_t maxWaitNs) {
-  uint64_t now = Now();
-  uint64_t target = now + maxWaitNs;
+  uint64_t target = now_ + maxWaitNs;
   if (auto due = NextDue(); due && *due < target) target = *due;
-  if (target <= now) return;
-  if (kind_ == ClockKind::Virtual) {
-    virtualNow_ = target;
-  } else {
-    std::this_thread::sleep_for(std::chrono::nanoseconds(target - now));
-  }
+  if (target > now_) now_ = target;
 }
 
 }  // namespace knuffix::platform

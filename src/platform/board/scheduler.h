@@ -1,5 +1,11 @@
-// One clock for the whole board, real or virtual, and the queue of device
-// events (PIT ticks, retrace edges, sound block ends, scripted input).
+// One clock for the whole board and the queue of device events (PIT
+// ticks, retrace edges, sound block ends, scripted input). The board's time
+// moves only by what happens on the board: the cost of each service call
+// and the jump to the next event when the program waits. So a program
+// given the same input at the same board times does the same, in every
+// host. On the real clock the board's time is also held to the wall
+// clock: a board that waits sleeps until the wall clock reaches its next
+// event (Board::Idle).
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -26,8 +32,11 @@ class Scheduler {
   explicit Scheduler(ClockKind kind);
 
   ClockKind Kind() const { return kind_; }
-  // Nanoseconds since the board was switched on.
-  uint64_t Now() const;
+  // Nanoseconds on the board's clock since it was switched on.
+  uint64_t Now() const { return now_; }
+  // Nanoseconds of the wall clock since the board was switched on; on the
+  // virtual clock the board's own time.
+  uint64_t WallNow() const;
 
   EventId At(uint64_t timeNs, std::function<void()> action, Lateness lateness = Lateness::OnTime);
   void Cancel(EventId id);
@@ -39,15 +48,15 @@ class Scheduler {
   // Runs the earliest event if it is due now; true if one ran. With
   // `onTimeOnly`, an earliest event that may wait stays queued.
   bool RunOneDue(bool onTimeOnly = false);
-  // Moves the virtual clock on (a no-op on the real clock).
-  void Advance(uint64_t ns);
-  // Waits for the next event, at most `maxWaitNs`: the virtual clock jumps,
-  // the real clock sleeps. Does not run the event.
+  // Moves the board's clock on.
+  void Advance(uint64_t ns) { now_ += ns; }
+  // Moves the board's clock to the next event, at most `maxWaitNs` on. Does
+  // not run the event, and does not sleep.
   void WaitForNext(uint64_t maxWaitNs);
 
  private:
   ClockKind kind_;
-  uint64_t virtualNow_ = 0;
+  uint64_t now_ = 0;
   uint64_t realStart_ = 0;
   uint64_t nextSeq_ = 1;
   struct Event {

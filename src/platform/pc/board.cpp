@@ -198,20 +198,18 @@ void Board::NotePoll(uint32_t source, uint32_t value) {
 
 void Board::Idle() {
   BeginWait();
-  if (sched.Kind() == ClockKind::Real) {
-    SleepUntil(RealWakeTime(sched.NextDue()));
-  } else {
-    sched.WaitForNext(1'000'000'000ull);
-  }
+  if (sched.Kind() == ClockKind::Real) SleepUntil(RealWakeTime(sched.NextDue()));
+  sched.WaitForNext(1'000'000'000ull);
   EndWait();
 }
 
 void Board::IdleUntil(uint64_t wakeNs) {
-  // The virtual clock stops at every event anyway, and headless runs must
-  // not depend on how a program waits.
-  if (sched.Kind() == ClockKind::Virtual) return Idle();
+  // The board's time moves as in Idle(), so that a program does the same
+  // however it waits; only the sleep on the wall clock knows the moment.
   BeginWait();
-  SleepUntil(std::min(wakeNs, RealWakeTime(sched.NextOnTimeDue())));
+  if (sched.Kind() == ClockKind::Real)
+    SleepUntil(std::min(wakeNs, RealWakeTime(sched.NextOnTimeDue())));
+  sched.WaitForNext(1'000'000'000ull);
   EndWait();
 }
 
@@ -219,25 +217,42 @@ void Board::BeginWait() {
   pollRepeats_ = 0;
   mouse.OnProgramWait();
   CheckLimits();
-  if (host_) host_->Pump();
+  // A script's host hands on its input before the board's time moves.
+  if (host_ && sched.Kind() == ClockKind::Virtual) host_->Pump();
 }
 
 void Board::EndWait() {
   CheckLimits();
+  // A real-time host hands on what the user did at the moment the wait
+  // ends, before the events of that moment: a script that names that
+  // moment gives the program the same input at the same point.
+  if (host_ && sched.Kind() == ClockKind::Real && handlersRunning_ == 0) PumpRealTimeHost();
   RunEvents();
   DeliverInterrupts();
 }
 
+void Board::PumpRealTimeHost() {
+  // A board catching up with the wall clock waits often without sleeping;
+  // the host need not look for input more often than this.
+  constexpr uint64_t kPumpIntervalNs = Scheduler::kMs;
+  const uint64_t wall = sched.WallNow();
+  if (!sleptSincePump_ && wall - lastPumpWall_ < kPumpIntervalNs) return;
+  sleptSincePump_ = false;
+  lastPumpWall_ = wall;
+  host_->Pump();
+}
+
 uint64_t Board::RealWakeTime(std::optional<uint64_t> due) const {
-  uint64_t now = sched.Now();
+  uint64_t now = sched.WallNow();
   uint64_t wakeAt = now + (host_ && host_->WatchesInput() ? kMaxWatchedSleepNs : kMaxSleepNs);
   if (due) wakeAt = std::min(wakeAt, *due <= now ? now : *due + kGatherNs);
   return wakeAt;
 }
 
 void Board::SleepUntil(uint64_t wakeAt) {
-  uint64_t now = sched.Now();
+  uint64_t now = sched.WallNow();
   if (wakeAt <= now) return;
+  sleptSincePump_ = true;
   if (host_) {
     host_->WaitForInput(wakeAt - now);
     // Woken early by the user: what arrived reaches the program now, not

@@ -68,16 +68,16 @@ class Board final : public ServicePoints {
 
   // --- Time -------------------------------------------------------------
   uint64_t Now() const { return sched.Now(); }
-  // Waits for the next event (the virtual clock jumps to it; the real one
-  // sleeps) and delivers it. Every busy wait calls this.
+  // Moves the board's clock to the next event and delivers it (on the
+  // real clock after sleeping until the wall clock reaches it). Every busy
+  // wait calls this.
   void Idle() override;
   // Idle() for a program that knows that what it waits for cannot happen
-  // before `wakeNs` (the tick count it waits for, the end of a delay). On
-  // the real clock the board sleeps through events that may wait (see
-  // Lateness) until then, waking only for events that must run on time
-  // and for the host; at the wake every due event runs in order, each with
-  // its interrupts, so late ticks come in a burst but all of them come. On
-  // the virtual clock it is Idle().
+  // before `wakeNs` (the tick count it waits for, the end of a delay). The
+  // board's clock moves exactly as in Idle(); on the real clock the board
+  // sleeps through events that may wait (see Lateness) until then, waking
+  // only for events that must run on time and for the host, and the next
+  // waits catch up with the wall clock without sleeping, event by event.
   void IdleUntil(uint64_t wakeNs) override;
   // Idle() for a program that waits only for the user (a key, a click) and
   // reads no timer meanwhile: on the real clock the board sleeps through
@@ -152,6 +152,7 @@ class Board final : public ServicePoints {
   // wakes, and the sleep until then.
   uint64_t RealWakeTime(std::optional<uint64_t> due) const;
   void SleepUntil(uint64_t wakeAt);
+  void PumpRealTimeHost();
 
   uint64_t limitNs_ = 0;
   bool quitRequested_ = false;
@@ -160,6 +161,8 @@ class Board final : public ServicePoints {
   std::unordered_map<uint32_t, uint32_t> lastPolled_;  // source -> its last answer
   uint32_t pollRepeats_ = 0;  // polls with an old answer since a change or Idle()
   int handlersRunning_ = 0;    // hardware interrupt handlers entered and not yet returned
+  bool sleptSincePump_ = true;  // on the real clock
+  uint64_t lastPumpWall_ = 0;
 };
 
 }  // namespace knuffix::platform
