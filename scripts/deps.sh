@@ -23,7 +23,7 @@ KNUFFIX_BUILD_DEPS=(cmake ninja-build g++ pkg-config libsdl2-dev libx11-dev libp
 # The Debian package: dpkg-shlibdeps finds its dependencies, file and
 # binutils look at the programs; lintian checks the package in its test.
 KNUFFIX_PACKAGE_DEPS=(dpkg-dev file binutils)
-KNUFFIX_TEST_DEPS=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool sox imagemagick lintian
+KNUFFIX_TEST_DEPS=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool sox imagemagick lintian tmux ffmpeg
                    "${KNUFFIX_PACKAGE_DEPS[@]}")
 KNUFFIX_FUZZ_DEPS=(clang-16 libclang-rt-16-dev)
 # The web build: Debian's Emscripten and, for the browser tests, Chromium

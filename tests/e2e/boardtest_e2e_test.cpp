@@ -153,6 +153,34 @@ TEST_F(BoardtestHeadless, TheLimitEndsTheRunWith124AfterTheExitChain) {
   EXPECT_EQ(run.Lines(), (Lines{kStartLine, "Aufräumen."}));
 }
 
+// KNUFFIX_RECORD in the headless host: what the drivers received, at the
+// board's times, plays again as it was; the pointer as the driver keeps it
+// (a move beyond the range is noted where it stopped), the captures under
+// their names, the run's start in comment lines.
+TEST_F(BoardtestHeadless, ARecordedRunPlaysAgainAlike) {
+  dir.Write("knuffix.cfg", std::string("\x3F\x46\x00", 3));
+  const std::string record = (dir.path() / "rec.txt").string();
+  RunResult first = RunScript("100 key a\n150 capture bars\n200 move 900 45\n250 press left\n"
+                              "300 release left\n350 press middle\n360 release middle\n400 capture final\n",
+                              {"LINGER=500"}, {{"KNUFFIX_RECORD", record}});
+  ASSERT_EQ(first.exitCode, 0) << first.err;
+  const std::string recording = dir.Read("rec.txt");
+  for (const char* line : {"# Knuffix recording of: boardtest LINGER=500\n", "# knuffix.cfg 3 bytes: 3f4600\n",
+                           " key a\n150 capture bars\n", " move 319 45\n250 press left\n",
+                           "\n350 press middle\n360 release middle\n400 capture final\n"})
+    EXPECT_NE(recording.find(line), std::string::npos) << line << " in\n" << recording;
+  const std::string bars = Capture("bars.png"), final = Capture("final.txt");
+  std::filesystem::remove_all(dir.path() / "cap");
+
+  RunResult again = RunScript(recording, {"LINGER=500"});
+  EXPECT_EQ(again.exitCode, 0) << again.err;
+  EXPECT_EQ(again.err, "");
+  EXPECT_EQ(again.out, first.out);
+  EXPECT_EQ(Capture("bars.png"), bars);
+  EXPECT_EQ(Capture("final.txt"), final);
+  EXPECT_NE(first.out.find("Maus: links bei 319,45"), std::string::npos) << first.out;
+}
+
 TEST_F(BoardtestHeadless, ADamagedScriptPlaysWhatItCanAndNamesTheLinesItSkipped) {
   // An unknown event, a cut-off line, bytes of no text, a time with too many
   // decimals; the key, the click and the capture around them still come.

@@ -23,6 +23,7 @@ TEST(ScriptLine, GoodLinesGiveTheirEvents) {
       {"  25\tmove -5 300  ", 25 * kMs, A::Move, {}, -5, 300},
       {"10 press left", 10 * kMs, A::Press, {}, 0, 0, 0},
       {"10 release right", 10 * kMs, A::Release, {}, 0, 0, 1},
+      {"10 press middle", 10 * kMs, A::Press, {}, 0, 0, 2},
       {"1 key a", 1 * kMs, A::Key, {{0x1E, 'a'}}},
       {"1 key A", 1 * kMs, A::Key, {{0x1E, 'A'}}},
       {"1 key #", 1 * kMs, A::Key, {{0x04, '#'}}},  // a key, not a comment
@@ -108,7 +109,7 @@ TEST(ScriptLine, BadLinesSayWhatIsWrong) {
       {"10 move 1 40000", "move needs two whole numbers"},
       {"10 move 1 2 3", "unexpected '3' after move"},
       {"10 press", "missing button"},
-      {"10 press middle", "unknown button 'middle'"},
+      {"10 press centre", "unknown button 'centre'"},
       {"10 key", "missing key"},
       {"10 key f11", "unknown key 'f11'"},
       {"10 key ab", "unknown key 'ab'"},

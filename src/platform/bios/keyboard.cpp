@@ -3,6 +3,7 @@
 namespace knuffix::platform {
 
 void Keyboard::Push(uint8_t scan, uint8_t character) {
+  if (listener_) listener_->OnKey(scan, character);
   if (buffer_.size() >= kCapacity) return;
   buffer_.push_back(uint16_t((scan << 8) | character));
 }

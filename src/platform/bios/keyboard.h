@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <deque>
 
+#include "platform/board/input_listener.h"
+
 namespace knuffix::platform {
 
 class Keyboard {
@@ -16,9 +18,12 @@ class Keyboard {
   bool Full() const { return buffer_.size() >= kCapacity; }
   uint16_t Peek() const { return buffer_.empty() ? 0 : buffer_.front(); }
   uint16_t Pop();
+  // Told of every key offered to the buffer (a recording).
+  void SetListener(InputListener* listener) { listener_ = listener; }
 
  private:
   std::deque<uint16_t> buffer_;
+  InputListener* listener_ = nullptr;
 };
 
 }  // namespace knuffix::platform

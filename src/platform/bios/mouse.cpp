@@ -86,13 +86,16 @@ void MouseDriver::Clamp() {
 }
 
 void MouseDriver::HostMoveTo(int x, int y) {
+  const int oldX = x_, oldY = y_;
   x_ = x;
   y_ = y;
   Clamp();
+  if (listener_ && (x_ != oldX || y_ != oldY)) listener_->OnMouseMove(x_, y_);
 }
 
 void MouseDriver::HostButton(int button, bool down) {
   if (button < 0 || button > 2) return;
+  if (listener_) listener_->OnMouseButton(button, down);
   uint16_t bit = uint16_t(1u << button);
   if (down && !(buttons_ & bit)) {
     // A second press before a poll counts once.

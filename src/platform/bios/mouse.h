@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "platform/board/input_listener.h"
 #include "platform/board/types.h"
 
 namespace knuffix::platform {
@@ -40,6 +41,8 @@ class MouseDriver {
   // The program waits (the board idles): the polls it made since were one
   // poll, and the presses they reported are no longer latched.
   void OnProgramWait() { shown_ = 0; }
+  // Told of every move that changes the position and of every button (a recording).
+  void SetListener(InputListener* listener) { listener_ = listener; }
 
   int X() const { return x_; }
   int Y() const { return y_; }
@@ -67,6 +70,7 @@ class MouseDriver {
   uint16_t latched_ = 0, shown_ = 0;
   int latchedX_ = 0, latchedY_ = 0, shownX_ = 0, shownY_ = 0;
   uint32_t calls_[16] = {};
+  InputListener* listener_ = nullptr;
 };
 
 }  // namespace knuffix::platform

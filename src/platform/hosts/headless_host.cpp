@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "platform/pc/board.h"
+#include "platform/hosts/recorder.h"
 #include "platform/hosts/text_screen.h"
 
 namespace knuffix::platform::hosts {
@@ -62,6 +63,7 @@ void HeadlessHost::FeedKeys() {
 }
 
 void HeadlessHost::Capture(const std::string& name) {
+  if (options_.recorder) options_.recorder->NoteCapture(name);
   const Vga& vga = board_->vga;
   std::filesystem::path base = std::filesystem::path(options_.captureDir) / name;
   std::string error;

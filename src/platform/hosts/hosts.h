@@ -12,6 +12,8 @@
 
 namespace knuffix::platform::hosts {
 
+class Recorder;
+
 enum class HostKind { Sdl, Terminal, Headless };
 
 // "sdl", "terminal" or "headless"; nullopt for anything else.
@@ -28,6 +30,7 @@ struct HostOptions {
   // the GPU where the display offers a hardware one.
   Renderer renderer = Renderer::Automatic;
   uint16_t audioFrames = 256;         // sdl: the sound device's buffer, in frames
+  Recorder* recorder = nullptr;       // KNUFFIX_RECORD: notes the screenshots and captures taken
   ScaleMode scale = ScaleMode::Fill;  // sdl: how the picture fills the window
   bool startFullScreen = false;       // sdl: the window opens in full screen
   std::string windowTitle{};          // sdl: the window's title

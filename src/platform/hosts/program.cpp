@@ -10,6 +10,7 @@
 #include "platform/dos/cp437.h"
 #include "platform/dos/dos_exec.h"
 #include "platform/hosts/hosts.h"
+#include "platform/hosts/recorder.h"
 #include "platform/hosts/settings.h"
 #include "platform/hosts/terminal_restore.h"
 #include "platform/hosts/usage.h"
@@ -45,6 +46,8 @@ struct HostSetup {
   DosSetup dos;
   hosts::HostOptions hostOptions;
   uint64_t limitNs = kDefaultLimitNs;
+  std::unique_ptr<hosts::Recorder> recorder;  // KNUFFIX_RECORD
+  std::string recordPath;
 };
 
 std::string Env(const char* name) {
@@ -76,6 +79,24 @@ bool ReadScript(const std::string& program, const std::string& path, hosts::Scri
     return Fail(program, "KNUFFIX_INPUT: " + error);
   hosts::ParseScript(text, script);
   ReportSkippedLines(program, path, script.skipped);
+  return true;
+}
+
+// The recording is made before the program starts, so that a file that
+// cannot be written stops it like any bad setting.
+bool StartRecording(const std::string& name, int argc, char** argv, const std::string& path, HostSetup& setup) {
+  hosts::RunDescription run;
+  run.program = name;
+  for (int i = 1; i < argc; ++i) run.args.emplace_back(argv[i]);
+  run.machine = Env("KNUFFIX_MACHINE");
+  for (const auto& [letter, folder] : setup.dos.drives) run.drives.push_back(std::string(1, letter) + "=" + folder);
+  run.hostCwd = setup.dos.hostCwd;
+  run.recordPath = path;
+  std::string error;
+  setup.recorder = hosts::Recorder::Create(path, hosts::DescribeRun(run), error);
+  if (!setup.recorder) return Fail(name, "KNUFFIX_RECORD: " + error);
+  setup.recordPath = path;
+  setup.hostOptions.recorder = setup.recorder.get();
   return true;
 }
 
@@ -135,9 +156,12 @@ bool ReadSetup(const ProgramOptions& options, int argc, char** argv, HostSetup& 
   for (char** e = environ; e && *e; ++e) {
     setup.dos.environment.push_back(Cp437FromUtf8(*e));
     std::string_view entry(*e);
-    if (IsHostOnlyVariable(entry.substr(0, entry.find('=')))) setup.dos.hostEntries.emplace_back(entry);
+    // A recording is of this program alone: one it starts does not write over it.
+    const std::string_view variable = entry.substr(0, entry.find('='));
+    if (IsHostOnlyVariable(variable) && variable != "KNUFFIX_RECORD") setup.dos.hostEntries.emplace_back(entry);
   }
   for (int i = 1; i < argc; ++i) setup.dos.params.push_back(Cp437FromUtf8(argv[i]));
+  if (std::string record = Env("KNUFFIX_RECORD"); !record.empty()) return StartRecording(name, argc, argv, record, setup);
   return true;
 }
 
@@ -219,7 +243,15 @@ int RunProgram(const ProgramOptions& options, int argc, char** argv,
     }
     Board board(setup.machine, host->Clock(), std::move(setup.dos), host.get());
     if (headless) board.SetLimit(setup.limitNs);
-    return RunOnBoard(options.name, board, *host, body);
+    if (setup.recorder) {
+      setup.recorder->UseClock(board.sched);
+      board.SetInputListener(setup.recorder.get());
+    }
+    const int code = RunOnBoard(options.name, board, *host, body);
+    board.SetInputListener(nullptr);
+    if (setup.recorder && !setup.recorder->Finish())
+      std::fprintf(stderr, "%s: KNUFFIX_RECORD: cannot write %s\n", options.name.c_str(), setup.recordPath.c_str());
+    return code;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s: internal error: %s\n", options.name.c_str(), e.what());
     return kInternalError;

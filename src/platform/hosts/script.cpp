@@ -108,9 +108,11 @@ bool ParseButton(std::string_view word, int& button, std::string& error) {
     button = 0;
   } else if (word == "right") {
     button = 1;
+  } else if (word == "middle") {
+    button = 2;
   } else {
-    error = word.empty() ? "missing button (left or right)"
-                         : "unknown button " + Quote(word) + " (left or right)";
+    error = word.empty() ? "missing button (left, right or middle)"
+                         : "unknown button " + Quote(word) + " (left, right or middle)";
     return false;
   }
   return true;

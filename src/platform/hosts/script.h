@@ -19,7 +19,7 @@ struct ScriptEvent {
   uint64_t ns = 0;  // the board's time
   ScriptAction action = ScriptAction::Quit;
   int x = 0, y = 0;           // Move
-  int button = 0;             // Press, Release: 0 left, 1 right
+  int button = 0;             // Press, Release: 0 left, 1 right, 2 middle
   std::vector<BiosKey> keys;  // Key (one), Text (one per character)
   std::string name;           // Capture: file name without extension
 };

@@ -13,6 +13,7 @@
 #include "platform/pc/board.h"
 #include "platform/dos/cp437.h"
 #include "platform/hosts/screen_fit.h"
+#include "platform/hosts/screenshot.h"
 #include "platform/hosts/window_icon.h"
 #include "platform/hosts/window_input.h"
 
@@ -424,6 +425,10 @@ void SdlHost::HandleKeyDown(const SDL_KeyboardEvent& key) {
     bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
     SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
     Present(true);
+    return;
+  }
+  if (sym == SDLK_F12 || sym == SDLK_PRINTSCREEN) {  // the player's, not the program's
+    if (!key.repeat) TakePlayerScreenshot(*board_, Options());
     return;
   }
   switch (sym) {

@@ -107,7 +107,17 @@ class Board final : public ServicePoints {
   // keyboard buffer is left alone), ReadLn answers an empty line, Delay
   // returns at once. The request stays set; each program tests it in its
   // own waits and decides in one place what a quit means.
-  void RequestQuit() { quitRequested_ = true; }
+  void RequestQuit() {
+    if (inputListener_) inputListener_->OnQuitRequest();
+    quitRequested_ = true;
+  }
+  // Tells `listener` of everything the drivers receive from the host, and
+  // of quit requests (a recording); null to stop.
+  void SetInputListener(InputListener* listener) {
+    inputListener_ = listener;
+    mouse.SetListener(listener);
+    keyboard.SetListener(listener);
+  }
   bool QuitRequested() const override { return quitRequested_; }
   // For a program that asks before it ends (the editor): takes the request
   // back, so the keyboard answers with real keys again; true when there was one.
@@ -161,6 +171,7 @@ class Board final : public ServicePoints {
   std::unordered_map<uint32_t, uint32_t> lastPolled_;  // source -> its last answer
   uint32_t pollRepeats_ = 0;  // polls with an old answer since a change or Idle()
   int handlersRunning_ = 0;    // hardware interrupt handlers entered and not yet returned
+  InputListener* inputListener_ = nullptr;
   bool sleptSincePump_ = true;  // on the real clock
   uint64_t lastPumpWall_ = 0;
 };
