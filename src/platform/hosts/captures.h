@@ -19,6 +19,12 @@ std::FILE* CreateCaptureFile(const std::string& path, std::string& error);
 bool WritePng(const std::string& path, const std::vector<uint8_t>& rgb, uint32_t width,
               uint32_t height, std::string& error);
 
+// The 4:3 picture of `width` x `height` RGB pixels at `outWidth` x
+// `outHeight`: each output pixel takes the source pixel it lies in, so the
+// columns and rows of a source pixel differ by at most one.
+std::vector<uint8_t> EnlargeSharp(const std::vector<uint8_t>& rgb, int width, int height, int outWidth,
+                                  int outHeight);
+
 // An 8-bit mono PCM WAV file written as the samples come; the header's
 // sizes are filled in by Close.
 class WavWriter {

@@ -67,6 +67,11 @@ void HeadlessHost::Capture(const std::string& name) {
   const Vga& vga = board_->vga;
   std::filesystem::path base = std::filesystem::path(options_.captureDir) / name;
   std::string error;
+  if (std::string file; VideoCapture::IsVideoName(name, file)) {
+    if (!video_.Start((std::filesystem::path(options_.captureDir) / file).string(), board_->Now(), error))
+      Complain(error);
+    return;
+  }
   if (vga.IsGraphics()) {
     std::string path = base.string() + ".png";
     if (!WritePng(path, vga.RenderRgb(), vga.Width(), vga.Height(), error)) Complain(error);
@@ -87,7 +92,10 @@ void HeadlessHost::TextOutput(std::string_view text, uint8_t attribute) {
   if (text.find('\n') != std::string_view::npos) std::fflush(out_);
 }
 
+void HeadlessHost::OnRetrace() { video_.OnRetrace(board_->vga); }
+
 void HeadlessHost::OnSoundOutput(const uint8_t* samples, size_t count, uint32_t rate) {
+  video_.OnSound(samples, count, rate, board_->Now());
   if (options_.captureDir.empty() || wavFailed_) return;
   if (!wav_.IsOpen()) {
     std::string error;
@@ -104,6 +112,7 @@ void HeadlessHost::OnSoundOutput(const uint8_t* samples, size_t count, uint32_t 
 
 void HeadlessHost::Finish() {
   wav_.Close();
+  if (std::string error; board_ && !video_.Finish(board_->Now(), error)) Complain(error);
   std::fflush(out_);
 }
 

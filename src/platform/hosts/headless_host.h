@@ -10,6 +10,7 @@
 #include "platform/board/host.h"
 #include "platform/hosts/captures.h"
 #include "platform/hosts/hosts.h"
+#include "platform/hosts/video_capture.h"
 
 namespace knuffix::platform::hosts {
 
@@ -21,6 +22,7 @@ class HeadlessHost : public Host {
   void Attach(Board& board) override;
   void Pump() override;
   void TextOutput(std::string_view text, uint8_t attribute) override;
+  void OnRetrace() override;
   void OnSoundOutput(const uint8_t* samples, size_t count, uint32_t rate) override;
   void Finish() override;
 
@@ -37,6 +39,7 @@ class HeadlessHost : public Host {
   std::deque<BiosKey> pendingKeys_;
   WavWriter wav_;
   bool wavFailed_ = false;
+  VideoCapture video_;  // `capture video.webm` and the like
 };
 
 }  // namespace knuffix::platform::hosts

@@ -67,21 +67,6 @@ std::string FreeName(const std::filesystem::path& folder, const std::string& pro
 
 }  // namespace
 
-std::vector<uint8_t> EnlargeSharp(const std::vector<uint8_t>& rgb, int width, int height, int outWidth,
-                                  int outHeight) {
-  std::vector<uint8_t> out(size_t(outWidth) * outHeight * 3);
-  for (int y = 0; y < outHeight; ++y) {
-    const int sy = int(int64_t(y) * height / outHeight);
-    for (int x = 0; x < outWidth; ++x) {
-      const int sx = int(int64_t(x) * width / outWidth);
-      const uint8_t* from = &rgb[(size_t(sy) * width + sx) * 3];
-      uint8_t* to = &out[(size_t(y) * outWidth + x) * 3];
-      to[0] = from[0], to[1] = from[1], to[2] = from[2];
-    }
-  }
-  return out;
-}
-
 std::string SaveScreenshot(const Vga& vga, const std::string& folder, const std::string& program,
                            std::time_t when, std::string& error) {
   if (!vga.IsGraphics()) {

@@ -26,10 +26,4 @@ struct HostOptions;
 // one), noted in a recording; one line on stderr says where it went.
 void TakePlayerScreenshot(const Board& board, const HostOptions& options);
 
-// The 4:3 picture of `width` x `height` RGB pixels at `outWidth` x
-// `outHeight`: each output pixel takes the source pixel it lies in, so the
-// columns and rows of a source pixel differ by at most one.
-std::vector<uint8_t> EnlargeSharp(const std::vector<uint8_t>& rgb, int width, int height, int outWidth,
-                                  int outHeight);
-
 }  // namespace knuffix::platform::hosts
