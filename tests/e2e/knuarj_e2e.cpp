@@ -63,7 +63,7 @@ TEST(KnuarjE2e, ATruncatedOrDamagedArchiveEndsWithAMessageAndWritesNothing) {
 }
 
 TEST(KnuarjE2e, OnAWriteProtectedDiskItSaysSoAndEndsInFailure) {
-  testing::SmallDisk disk(64u << 20);
+  testing::SmallDisk disk(256u << 20);  // room for the whole tree: the protection is what stops it
   KNUFFIX_NEED_DISK(disk);
   fs::copy_file(kArchive, disk.path() / "KNUARJ.EXE");
   ASSERT_TRUE(disk.MakeReadOnly());
