@@ -184,7 +184,9 @@ TEST(BoardClock, TheRealClockGivesTheSameTimesAsTheVirtualOne) {
         worstAhead = std::max(worstAhead, board.Now() - board.sched.WallNow());
     }
     EXPECT_LE(worstAhead, Vga::kFrameNs) << (clock == ClockKind::Real ? "real" : "virtual");
-    if (clock == ClockKind::Real) EXPECT_GE(board.sched.WallNow(), board.Now() - Vga::kFrameNs);
+    if (clock == ClockKind::Real) {
+      EXPECT_GE(board.sched.WallNow(), board.Now() - Vga::kFrameNs);
+    }
     return times;
   };
   const std::vector<uint64_t> virtualTimes = run(ClockKind::Virtual);
