@@ -191,30 +191,26 @@ def run_dosbox(desk, case, seconds):
             f.write("[sdl]\noutput=surface\n[mixer]\nnosound=false\n[autoexec]\n"
                     f"mount c {home}\nc:\nPROG.COM\n")
         env = dict(desk.client_env(home), SDL_AUDIODRIVER="pulse")
-        proc = subprocess.Popen(["dosbox", "-conf", conf, "-noconsole"], cwd=home, env=env,
-                                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        try:
-            time.sleep(3)
-            result = measure({"program": proc.pid, "X": desk.xvfb.pid, "sound": desk.pulse.pid}, seconds)
-        finally:
-            proc.kill()
-            proc.wait()
-        return result
+        return measure_command(desk, ["dosbox", "-conf", conf, "-noconsole"], home, env, seconds)
 
 
 def run_floor(desk, bench, seconds):
     with tempfile.TemporaryDirectory() as home:
         env = dict(desk.client_env(home), SDL_AUDIODRIVER="pulseaudio",
                    KNUFFIX_AUDIO_SECONDS=str(seconds + 6))
-        proc = subprocess.Popen([bench, "--benchmark_filter=PlaySampleToSoundDevice"], cwd=home, env=env,
-                                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        try:
-            time.sleep(3)
-            result = measure({"program": proc.pid, "X": desk.xvfb.pid, "sound": desk.pulse.pid}, seconds)
-        finally:
-            proc.kill()
-            proc.wait()
-        return result
+        return measure_command(desk, [bench, "--benchmark_filter=PlaySampleToSoundDevice"], home, env, seconds)
+
+
+def measure_command(desk, argv, cwd, env, seconds, settle=3):
+    """Starts `argv`, lets it settle, measures it with the servers, ends it."""
+    proc = subprocess.Popen(argv, cwd=cwd, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL)
+    try:
+        time.sleep(settle)
+        return measure({"program": proc.pid, "X": desk.xvfb.pid, "sound": desk.pulse.pid}, seconds)
+    finally:
+        proc.kill()
+        proc.wait()
 
 
 def main():

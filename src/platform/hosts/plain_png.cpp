@@ -4,25 +4,12 @@
 #include <array>
 #include <string_view>
 
+#include "platform/hosts/crc32.h"
+
 namespace knuffix::platform::hosts {
 namespace {
 
 constexpr size_t kMaxStoredBlock = 65535;
-
-uint32_t Crc32(const uint8_t* data, size_t size, uint32_t crc = 0) {
-  static const std::array<uint32_t, 256> table = [] {
-    std::array<uint32_t, 256> t{};
-    for (uint32_t n = 0; n < 256; ++n) {
-      uint32_t c = n;
-      for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-      t[n] = c;
-    }
-    return t;
-  }();
-  crc = ~crc;
-  for (size_t i = 0; i < size; ++i) crc = table[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
-  return ~crc;
-}
 
 uint32_t Adler32(const std::vector<uint8_t>& data) {
   uint32_t a = 1, b = 0;
@@ -42,7 +29,9 @@ void PutChunk(std::vector<uint8_t>& out, std::string_view type, const std::vecto
   size_t typeAt = out.size();
   out.insert(out.end(), type.begin(), type.end());
   out.insert(out.end(), body.begin(), body.end());
-  PutBe32(out, Crc32(out.data() + typeAt, out.size() - typeAt));
+  Crc32 crc;
+  crc.Add(out.data() + typeAt, out.size() - typeAt);
+  PutBe32(out, crc.Value());
 }
 
 // A zlib stream of stored blocks holding `raw`.

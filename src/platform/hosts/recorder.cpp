@@ -8,6 +8,7 @@
 #include <map>
 
 #include "platform/hosts/captures.h"
+#include "platform/hosts/crc32.h"
 #include "platform/hosts/keys.h"
 #include "platform/hosts/script.h"
 
@@ -23,29 +24,6 @@ constexpr uint64_t kFlushNs = 1'000'000'000;
 // current folder that is a whole home.
 constexpr uint64_t kMaxSummedBytes = 256ull << 20;
 constexpr size_t kMaxSummedFiles = 20000;
-
-constexpr std::array<uint32_t, 256> MakeCrcTable() {
-  std::array<uint32_t, 256> t{};
-  for (uint32_t n = 0; n < 256; ++n) {
-    uint32_t c = n;
-    for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-    t[n] = c;
-  }
-  return t;
-}
-constexpr std::array<uint32_t, 256> kCrcTable = MakeCrcTable();
-
-// CRC-32 as zip and PNG compute it.
-class Crc32 {
- public:
-  void Add(const char* data, size_t size) {
-    for (size_t i = 0; i < size; ++i) crc_ = kCrcTable[(crc_ ^ uint8_t(data[i])) & 0xFF] ^ (crc_ >> 8);
-  }
-  uint32_t Value() const { return ~crc_; }
-
- private:
-  uint32_t crc_ = 0xFFFFFFFFu;
-};
 
 struct DataSum {
   size_t files = 0;
