@@ -55,6 +55,29 @@ TEST(HeadlessHost, ScriptedInputArrivesAtItsTime) {
   EXPECT_EQ(b.mouse.Buttons(), 2);
 }
 
+// A recording notes where the board's clock started (the time of day in a
+// player's host); played back, the clock starts there and the input comes
+// at the same times after it, so the game's seed is the recorded run's.
+TEST(HeadlessHost, AScriptsSwitchOnTimeIsWhereTheBoardsClockStarts) {
+  for (auto [line, switchOn] : {std::pair{"", 0.0}, std::pair{"0 switchon 45296123.5\n", 45296123.5}}) {
+    Script script = Parse(std::string(line) + "5 key a\n");
+    EXPECT_EQ(double(script.switchOnNs) / double(Scheduler::kMs), switchOn);
+    MachineConfig machine;
+    machine.switchOnNs = script.switchOnNs;
+    HeadlessHost host(HostOptions{"test", script, {}});
+    auto board = testing::MakeBoard(machine, {}, {}, &host);
+    EXPECT_EQ(double(board->Now()) / double(Scheduler::kMs), switchOn) << line;
+    while (!board->keyboard.HasKey() && board->Now() < script.switchOnNs + Scheduler::kMs * 1000) board->Idle();
+    EXPECT_EQ(double(board->Now() - script.switchOnNs) / double(Scheduler::kMs), 5.0) << line;
+  }
+  for (const char* bad : {"0 switchon\n", "0 switchon 86400000\n", "0 switchon -1\n", "0 switchon 5 6\n"}) {
+    Script script;
+    ParseScript(bad, script);
+    EXPECT_EQ(script.switchOnNs, 0u) << bad;
+    EXPECT_EQ(script.skipped.size(), 1u) << bad;
+  }
+}
+
 TEST(HeadlessHost, LongTextIsTypedWithoutLossAndKeysAfterItWait) {
   const std::string text = "abcdefghijklmnopqrstuvwxyz0123456789";
   Rig rig("0 text \"" + text + "\"\n0 key enter\n");

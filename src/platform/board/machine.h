@@ -35,6 +35,8 @@ struct FileFault {
 };
 
 struct MachineConfig {
+  // Where the board's clock starts (Scheduler); not part of KNUFFIX_MACHINE.
+  uint64_t switchOnNs = 0;
   // Largest free block of conventional memory a program finds at start.
   uint32_t convBytes = 600 * 1024;
   // Extended memory managed by the XMS driver; 0 with `xmsInstalled` false

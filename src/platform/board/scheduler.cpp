@@ -13,10 +13,11 @@ uint64_t SteadyNs() {
 
 }  // namespace
 
-Scheduler::Scheduler(ClockKind kind) : kind_(kind), realStart_(SteadyNs()) {}
+Scheduler::Scheduler(ClockKind kind, uint64_t switchOnNs)
+    : kind_(kind), now_(switchOnNs), switchOnNs_(switchOnNs), realStart_(SteadyNs()) {}
 
 uint64_t Scheduler::WallNow() const {
-  return kind_ == ClockKind::Virtual ? now_ : SteadyNs() - realStart_;
+  return kind_ == ClockKind::Virtual ? now_ : switchOnNs_ + (SteadyNs() - realStart_);
 }
 
 Scheduler::EventId Scheduler::At(uint64_t timeNs, std::function<void()> action, Lateness lateness) {

@@ -29,13 +29,18 @@ class Scheduler {
   static constexpr uint64_t kMs = 1'000'000;
   static constexpr uint64_t kUs = 1'000;
 
-  explicit Scheduler(ClockKind kind);
+  // The board's clock starts at `switchOnNs`: 0 headless, the time of day
+  // in the hosts a player uses, so that what a program takes from the
+  // clock at its start (the game's random seed) differs from run to run.
+  explicit Scheduler(ClockKind kind, uint64_t switchOnNs = 0);
 
   ClockKind Kind() const { return kind_; }
-  // Nanoseconds on the board's clock since it was switched on.
+  // Nanoseconds on the board's clock.
   uint64_t Now() const { return now_; }
-  // Nanoseconds of the wall clock since the board was switched on; on the
-  // virtual clock the board's own time.
+  // Where the board's clock stood when it was switched on.
+  uint64_t SwitchedOnAt() const { return switchOnNs_; }
+  // The board's clock as the wall clock would have it; on the virtual
+  // clock the board's own time.
   uint64_t WallNow() const;
 
   EventId At(uint64_t timeNs, std::function<void()> action, Lateness lateness = Lateness::OnTime);
@@ -57,6 +62,7 @@ class Scheduler {
  private:
   ClockKind kind_;
   uint64_t now_ = 0;
+  uint64_t switchOnNs_ = 0;
   uint64_t realStart_ = 0;
   uint64_t nextSeq_ = 1;
   struct Event {

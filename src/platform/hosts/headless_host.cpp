@@ -15,7 +15,7 @@ HeadlessHost::HeadlessHost(HostOptions options, std::FILE* out)
 void HeadlessHost::Attach(Board& board) {
   Host::Attach(board);
   for (const ScriptEvent& event : options_.script.events)
-    board.sched.At(event.ns, [this, event] { Fire(event); });
+    board.sched.At(board.sched.SwitchedOnAt() + event.ns, [this, event] { Fire(event); });
 }
 
 void HeadlessHost::Fire(const ScriptEvent& event) {

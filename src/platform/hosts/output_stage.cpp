@@ -7,8 +7,7 @@
 namespace knuffix::platform::hosts {
 
 OutputStage::OutputStage(uint32_t rate)
-    : rate_(rate),
-      pole_(1.0 - 2.0 * std::numbers::pi * kCutoffHz / double(std::max<uint32_t>(rate, 1))),
+    : pole_(1.0 - 2.0 * std::numbers::pi * kCutoffHz / double(std::max<uint32_t>(rate, 1))),
       fadeLength_(size_t(double(rate) * kFadeMs / 1000.0)) {}
 
 void OutputStage::Process(std::vector<uint8_t>& samples) {

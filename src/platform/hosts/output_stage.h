@@ -24,7 +24,6 @@ class OutputStage {
   std::vector<uint8_t> FadeOut() const;
 
  private:
-  uint32_t rate_;
   double pole_;
   bool started_ = false;
   double lastIn_ = 0, lastOut_ = 0;

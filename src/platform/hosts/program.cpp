@@ -1,5 +1,6 @@
 #include "platform/hosts/program.h"
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +20,14 @@ extern char** environ;
 
 namespace knuffix::platform {
 namespace {
+
+// Nanoseconds since midnight (UTC), to the millisecond, as a PC's clock
+// stands at the start of a day's work.
+uint64_t TimeOfDayNs() {
+  const auto sinceEpoch = std::chrono::system_clock::now().time_since_epoch();
+  const uint64_t ms = uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(sinceEpoch).count());
+  return (ms % 86'400'000ull) * 1'000'000ull;
+}
 
 constexpr uint64_t kDefaultLimitNs = 3600ull * 1'000'000'000ull;
 constexpr int kSettingsError = 2;
@@ -236,6 +245,9 @@ int RunProgram(const ProgramOptions& options, int argc, char** argv,
   if (!ReadSetup(options, argc, argv, setup)) return kSettingsError;
   try {
     bool headless = setup.kind == hosts::HostKind::Headless;
+    // Headless, the clock starts where the script says (0, or a
+    // recording's); for a player, at the time of day.
+    setup.machine.switchOnNs = headless ? setup.hostOptions.script.switchOnNs : TimeOfDayNs();
     std::unique_ptr<Host> host = hosts::MakeHost(setup.kind, std::move(setup.hostOptions));
     if (std::string why; !host->Start(why)) {
       std::fprintf(stderr, "%s: %s\n", options.name.c_str(), why.c_str());

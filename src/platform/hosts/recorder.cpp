@@ -144,9 +144,14 @@ std::unique_ptr<Recorder> Recorder::Create(const std::string& path, const std::v
 
 Recorder::~Recorder() { Finish(); }
 
+void Recorder::UseClock(const Scheduler& clock) {
+  clock_ = &clock;
+  if (file_ && std::fprintf(file_, "0 switchon %s\n", ScriptTime(clock.SwitchedOnAt()).c_str()) < 0) failed_ = true;
+}
+
 void Recorder::Line(const char* event, const std::string& args) {
   if (!file_) return;
-  const uint64_t now = clock_ ? clock_->Now() : 0;
+  const uint64_t now = clock_ ? clock_->Now() - clock_->SwitchedOnAt() : 0;
   if (std::fprintf(file_, "%s %s%s%s\n", ScriptTime(now).c_str(), event, args.empty() ? "" : " ",
                    args.c_str()) < 0)
     failed_ = true;

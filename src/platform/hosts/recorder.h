@@ -41,7 +41,9 @@ class Recorder : public InputListener {
   Recorder& operator=(const Recorder&) = delete;
 
   // The clock the lines' times come from.
-  void UseClock(const Scheduler& clock) { clock_ = &clock; }
+  // Notes where the board's clock started (a `switchon` line), so that a
+  // replay starts its clock there too; times are written from there on.
+  void UseClock(const Scheduler& clock);
 
   void OnMouseMove(int x, int y) override;
   void OnMouseButton(int button, bool down) override;

@@ -239,6 +239,20 @@ bool ParseScriptLine(std::string_view line, ScriptLine& out, std::string& error)
     error = "missing event after the time";
     return false;
   }
+  if (name == "switchon") {
+    uint64_t at = 0;
+    std::string_view word = cur.Word();
+    if (!ParseTime(word, at) || at >= kSwitchOnBoundNs) {
+      error = "switchon needs the milliseconds of a day";
+      return false;
+    }
+    if (!cur.AtEnd() && cur.Peek() != '#') {
+      error = "unexpected " + Quote(cur.Word()) + " after switchon";
+      return false;
+    }
+    out.switchOnNs = at;
+    return true;
+  }
   if (!ParseArguments(name, cur, out.event, error)) return false;
   if (!cur.AtEnd() && cur.Peek() != '#') {
     error = "unexpected " + Quote(cur.Word()) + " after " + std::string(name);
@@ -251,6 +265,7 @@ bool ParseScriptLine(std::string_view line, ScriptLine& out, std::string& error)
 void ParseScript(std::string_view text, Script& out) {
   out.events.clear();
   out.skipped.clear();
+  out.switchOnNs = 0;
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);  // a byte-order mark
   size_t number = 0;
   while (!text.empty()) {
@@ -264,6 +279,8 @@ void ParseScript(std::string_view text, Script& out) {
       out.skipped.push_back({number, std::move(error)});
     } else if (parsed.hasEvent) {
       out.events.push_back(std::move(parsed.event));
+    } else if (parsed.switchOnNs) {
+      out.switchOnNs = *parsed.switchOnNs;
     }
   }
 }

@@ -5,6 +5,7 @@
 // follows a complete event after a `#`.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +28,8 @@ struct ScriptEvent {
 struct ScriptLine {
   bool hasEvent = false;  // false for blank and comment lines
   ScriptEvent event;
+  // `switchon MS`: where the board's clock starts, as a recording noted it.
+  std::optional<uint64_t> switchOnNs;
 };
 
 // Parses one line. Returns false and a one-line reason in `error` when the
@@ -40,9 +43,12 @@ struct SkippedLine {
 
 // The most a script file may hold; a larger one is refused before it is read.
 constexpr uint64_t kMaxScriptBytes = 64ull << 20;
+// A `switchon` time lies within a day.
+constexpr uint64_t kSwitchOnBoundNs = 86'400'000'000'000ull;
 
 struct Script {
   std::vector<ScriptEvent> events;
+  uint64_t switchOnNs = 0;  // the board's clock at the start (`switchon`)
   std::vector<SkippedLine> skipped;  // damaged lines and unknown events, left out
 };
 

@@ -31,7 +31,7 @@ Board::Board(const MachineConfig& machine, ClockKind clock, DosSetup dosSetup, H
     : machine_(machine),
       host_(host),
       mem(machine.xmsInstalled ? machine.xmsKb * 1024 : 0),
-      sched(clock),
+      sched(clock, machine.switchOnNs),
       ints(mem),
       pit(sched, pic),
       dma(mem),

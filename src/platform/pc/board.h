@@ -97,7 +97,7 @@ class Board final : public ServicePoints {
   // event instead of spinning.
   void NotePoll(uint32_t source, uint32_t value) override;
   // Ends a headless run after this much virtual time (exit code 124).
-  void SetLimit(uint64_t ns) { limitNs_ = ns; }
+  void SetLimit(uint64_t ns) { limitNs_ = sched.SwitchedOnAt() + ns; }
 
   // --- Program end -------------------------------------------------------
   [[noreturn]] void Halt(int code) { dos.Halt(code); }
