@@ -62,6 +62,63 @@ std::FILE* CreateCaptureFile(const std::string& path, std::string& error) {
   return f;
 }
 
+#ifndef __EMSCRIPTEN__
+namespace {
+
+// Writes `height` rows of `rowBytes` bytes of `colour` pixels (with
+// `palette`'s 256 entries for an indexed picture) into `f`, and closes it.
+bool WriteThroughLibpng(std::FILE* f, const std::string& path, uint32_t width, uint32_t height, int colour,
+                        const png_color* palette, const uint8_t* rows, size_t rowBytes, std::string& error) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!png || !info) {
+    png_destroy_write_struct(&png, nullptr);
+    std::fclose(f);
+    error = "out of memory for " + path;
+    return false;
+  }
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    std::fclose(f);
+    error = "cannot write " + path;
+    return false;
+  }
+  png_init_io(png, f);
+  png_set_IHDR(png, info, width, height, 8, colour, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  if (palette) png_set_PLTE(png, info, palette, 256);
+  png_write_info(png, info);
+  for (uint32_t y = 0; y < height; ++y) png_write_row(png, const_cast<png_bytep>(rows + size_t(y) * rowBytes));
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  if (std::fclose(f) != 0) {
+    error = "cannot write " + path;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool WriteIndexedPng(const std::string& path, std::span<const uint8_t> pixels, uint32_t width, uint32_t height,
+                     const std::array<uint8_t, 768>& dac, std::string& error) {
+  if (width == 0 || height == 0 || pixels.size() != size_t(width) * height) {
+    error = "no picture to write";
+    return false;
+  }
+  std::FILE* f = CreateCaptureFile(path, error);
+  if (!f) return false;
+  png_color palette[256];
+  for (int c = 0; c < 256; ++c) {
+    // As the VGA shows a DAC value: 0..63 to 0..255.
+    palette[c].red = png_byte((dac[c * 3] & 0x3F) * 255 / 63);
+    palette[c].green = png_byte((dac[c * 3 + 1] & 0x3F) * 255 / 63);
+    palette[c].blue = png_byte((dac[c * 3 + 2] & 0x3F) * 255 / 63);
+  }
+  return WriteThroughLibpng(f, path, width, height, PNG_COLOR_TYPE_PALETTE, palette, pixels.data(), width, error);
+}
+#endif
+
 bool WritePng(const std::string& path, const std::vector<uint8_t>& rgb, uint32_t width,
               uint32_t height, std::string& error) {
   if (width == 0 || height == 0 || rgb.size() != size_t(width) * height * 3) {
@@ -79,33 +136,8 @@ bool WritePng(const std::string& path, const std::vector<uint8_t>& rgb, uint32_t
   }
   return true;
 #else
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  if (!png || !info) {
-    png_destroy_write_struct(&png, nullptr);
-    std::fclose(f);
-    error = "out of memory for " + path;
-    return false;
-  }
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    std::fclose(f);
-    error = "cannot write " + path;
-    return false;
-  }
-  png_init_io(png, f);
-  png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  for (uint32_t y = 0; y < height; ++y)
-    png_write_row(png, const_cast<png_bytep>(rgb.data() + size_t(y) * width * 3));
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  if (std::fclose(f) != 0) {
-    error = "cannot write " + path;
-    return false;
-  }
-  return true;
+  return WriteThroughLibpng(f, path, width, height, PNG_COLOR_TYPE_RGB, nullptr, rgb.data(), size_t(width) * 3,
+                            error);
 #endif
 }
 

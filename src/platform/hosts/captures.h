@@ -1,9 +1,11 @@
 // Files a headless run leaves behind: PNG frames and the WAV of everything
 // the sound card played. Nothing in them depends on the time of the run.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <map>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,13 @@ std::FILE* CreateCaptureFile(const std::string& path, std::string& error);
 // text chunks. Returns false with a reason when the file cannot be written.
 bool WritePng(const std::string& path, const std::vector<uint8_t>& rgb, uint32_t width,
               uint32_t height, std::string& error);
+
+#ifndef __EMSCRIPTEN__
+// Writes 8-bit palette indices, `width` x `height`, as an indexed PNG with
+// the DAC's 256 colours (0..63 shown as 0..255).
+bool WriteIndexedPng(const std::string& path, std::span<const uint8_t> pixels, uint32_t width, uint32_t height,
+                     const std::array<uint8_t, 768>& dac, std::string& error);
+#endif
 
 // The 4:3 picture of `width` x `height` RGB pixels at `outWidth` x
 // `outHeight`: each output pixel takes the source pixel it lies in, so the

@@ -282,9 +282,7 @@ void SdlHost::Present(bool always) {
   } else if (!rects_.empty()) {
     SDL_UpdateWindowSurfaceRects(window_, rects_.data(), int(rects_.size()));
   }
-  const std::span<const uint8_t> shown = vga.ScanOut();
-  shownBytes_.assign(shown.begin(), shown.end());
-  shownDac_ = vga.Dac();
+  RememberShown();
 }
 
 void SdlHost::PresentOnGpu(bool whole) {
@@ -302,9 +300,13 @@ void SdlHost::PresentOnGpu(bool whole) {
   if (!gpu_->Present(renderedPixels_.data(), modeW_, modeH_, bands_, area, factorX, factorY, whole)) return;
   shownArea_ = area;
   shownSurface_ = nullptr;
-  const std::span<const uint8_t> shown = vga.ScanOut();
+  RememberShown();
+}
+
+void SdlHost::RememberShown() {
+  const std::span<const uint8_t> shown = board_->vga.ScanOut();
   shownBytes_.assign(shown.begin(), shown.end());
-  shownDac_ = vga.Dac();
+  shownDac_ = board_->vga.Dac();
 }
 
 bool SdlHost::ChooseRowsToRedraw(bool all) {

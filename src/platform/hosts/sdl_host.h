@@ -76,6 +76,8 @@ class SdlHost : public TerminalHost {
   // Puts into bands_ the source rows a present redraws: all of them, or
   // those that changed since the last present. False when none did.
   bool ChooseRowsToRedraw(bool all);
+  // Keeps the video memory and DAC just presented, for ChooseRowsToRedraw.
+  void RememberShown();
   // Clears the window to black and makes ready what a whole frame is
   // scaled into: the window's pixels, or a staging surface for them.
   bool PrepareTarget(SDL_Surface& surface, const ScreenArea& area, bool direct);
