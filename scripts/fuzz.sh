@@ -50,11 +50,12 @@ if [ ! -d $data/GRAPHICS ]; then
 fi
 seeds_for() {
   case $1 in
-    pxf | editor_pxf | pxfconv_topng) find "$data" -iname '*.pxf' ;;
+    pxf | editor_pxf | pxfconv_topng) find "$data" -iname "*.pxf" ;;
+    pxfconv_palette) find "$data" -iname "*.pxf" -o -iname "*.lib" ;;
     archive | pxfconv_unpack) find "$data" -iname '*.lib' ;;
     font) find "$data" -iname '*.fnt' ;;
     voc) find "$data" -iname '*.voc' ;;
-    offsets) find "$data" -iname '*.dat' ;;
+    offsets | pxfconv_tables) find "$data" -iname "*.dat" ;;
     vd2) find "$data" -iname '*.vd2' ;;
     *) ;;
   esac
