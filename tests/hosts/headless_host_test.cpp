@@ -5,6 +5,7 @@
 
 #include "hosts/png_decode.h"
 #include "platform/pc/board.h"
+#include "platform/hosts/recorder.h"
 #include "platform/hosts/screen_fit.h"
 #include "support/test_board.h"
 
@@ -227,6 +228,74 @@ TEST(ScreenFit, FilledPicturesAreTheLargest4To3TheWindowHolds) {
   for (const Case& c : cases)
     EXPECT_EQ(FitScreen(c.outW, c.outH, c.width, c.height, ScaleMode::Fill), c.area) << c.outW << "x" << c.outH;
   EXPECT_EQ(PreferredWindow(800, 600, 960), (ScreenArea{0, 0, 800, 600}));
+}
+
+
+// A host hands on input, or takes a screenshot, at many points of a
+// program's run, often when the board's clock has not moved since the
+// events of that moment ran and the program went on. The time a recording
+// notes must bring a replay's event to the same point: here a program that
+// draws one frame after each wait, with a picture taken as it next asks
+// for input, and in the replay the capture must see as many frames drawn.
+TEST(Recorder, APictureTakenAfterTheEventsOfItsMomentReplaysAtTheSamePoint) {
+  struct Probe : Host {
+    ClockKind Clock() const override { return ClockKind::Virtual; }
+    void TextOutput(std::string_view, uint8_t) override {}
+    void Pump() override {
+      if (recorder && *drawn % 3 == 2 && *drawn != lastNoted) {
+        lastNoted = *drawn;
+        recorder->NoteCapture("frame" + std::to_string(*drawn));
+      }
+    }
+    Recorder* recorder = nullptr;
+    const int* drawn = nullptr;
+    int lastNoted = -1;
+  };
+  auto run = [](Board& board, int& drawn) {
+    for (drawn = 0; drawn < 12;) {
+      board.Idle();
+      ++drawn;
+      board.TakeInput();
+    }
+  };
+  testing::TempDir dir;
+  const std::string path = (dir.path() / "rec.txt").string();
+  std::string error;
+  int drawn = 0;
+  {
+    Probe live;
+    live.drawn = &drawn;
+    auto recorder = Recorder::Create(path, {}, error);
+    ASSERT_TRUE(recorder) << error;
+    live.recorder = recorder.get();
+    auto board = testing::MakeBoard({}, dir.str(), {}, &live);
+    recorder->UseClock(board->sched);
+    run(*board, drawn);
+    ASSERT_TRUE(recorder->Finish());
+  }
+  Script script;
+  ParseScript(dir.Read("rec.txt"), script);
+  ASSERT_TRUE(script.skipped.empty());
+  std::vector<std::string> seen;
+  Probe quiet;
+  auto board = testing::MakeBoard({}, dir.str(), {}, &quiet);
+  for (const ScriptEvent& e : script.events)
+    if (e.action == ScriptAction::Capture)
+      board->sched.At(board->sched.SwitchedOnAt() + e.ns, [&] { seen.push_back("frame" + std::to_string(drawn)); });
+  run(*board, drawn);
+  EXPECT_EQ(seen, (std::vector<std::string>{"frame2", "frame5", "frame8", "frame11"}));
+}
+
+TEST(Scheduler, InputAfterTheEventsOfNowIsNotedAfterThem) {
+  Scheduler clock(ClockKind::Virtual, 1000);
+  EXPECT_EQ(clock.InputTime(), 1000u);  // nothing has run yet
+  clock.At(1500, [] {});
+  clock.Advance(500);
+  EXPECT_EQ(clock.InputTime(), 1500u);  // the event of this moment is still to run
+  while (clock.RunOneDue()) {}
+  EXPECT_EQ(clock.InputTime(), 1501u);
+  clock.Advance(10);
+  EXPECT_EQ(clock.InputTime(), 1510u);
 }
 
 }  // namespace

@@ -46,7 +46,10 @@ std::optional<uint64_t> Scheduler::NextOnTimeDue() const {
 }
 
 bool Scheduler::RunOneDue(bool onTimeOnly) {
-  if (events_.empty() || events_.begin()->first.first > Now()) return false;
+  if (events_.empty() || events_.begin()->first.first > Now()) {
+    ranThrough_ = now_;
+    return false;
+  }
   if (onTimeOnly && events_.begin()->second.lateness == Lateness::MayWait) return false;
   auto node = events_.extract(events_.begin());
   timeOf_.erase(node.key().second);

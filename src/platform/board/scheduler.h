@@ -42,6 +42,11 @@ class Scheduler {
   // The board's clock as the wall clock would have it; on the virtual
   // clock the board's own time.
   uint64_t WallNow() const;
+  // The time to note for input that a host hands on now, so that a script
+  // event at that time reaches a replay at the same point of the program:
+  // now, unless the events of now have already run (the program has gone
+  // on since), then the next nanosecond, after them.
+  uint64_t InputTime() const { return ranThrough_ == now_ ? now_ + 1 : now_; }
 
   EventId At(uint64_t timeNs, std::function<void()> action, Lateness lateness = Lateness::OnTime);
   void Cancel(EventId id);
@@ -64,6 +69,7 @@ class Scheduler {
   uint64_t now_ = 0;
   uint64_t switchOnNs_ = 0;
   uint64_t realStart_ = 0;
+  uint64_t ranThrough_ = UINT64_MAX;  // every event up to this time has run
   uint64_t nextSeq_ = 1;
   struct Event {
     std::function<void()> action;

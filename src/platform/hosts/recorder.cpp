@@ -151,7 +151,7 @@ void Recorder::UseClock(const Scheduler& clock) {
 
 void Recorder::Line(const char* event, const std::string& args) {
   if (!file_) return;
-  const uint64_t now = clock_ ? clock_->Now() - clock_->SwitchedOnAt() : 0;
+  const uint64_t now = clock_ ? clock_->InputTime() - clock_->SwitchedOnAt() : 0;
   if (std::fprintf(file_, "%s %s%s%s\n", ScriptTime(now).c_str(), event, args.empty() ? "" : " ",
                    args.c_str()) < 0)
     failed_ = true;
