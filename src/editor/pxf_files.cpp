@@ -21,15 +21,6 @@ namespace {
 
 constexpr int kDiskReadError = 100;
 
-// The name a picture is written under before it replaces the file it is
-// saved as: the same folder and base name, the extension $$$.
-std::string TemporaryName(const std::string& target) {
-  const size_t folder = target.find_last_of("\\/:");
-  const size_t dot = target.rfind('.');
-  const bool hasExtension = dot != std::string::npos && (folder == std::string::npos || dot > folder);
-  return (hasExtension ? target.substr(0, dot) : target) + ".$$$";
-}
-
 }  // namespace
 
 void EditorGraphics::SavePicture(std::string_view name, const EditorPicture& picture, bool compress,
@@ -38,11 +29,11 @@ void EditorGraphics::SavePicture(std::string_view name, const EditorPicture& pic
   gfxError = gfx_error::kNone;
   // The picture goes into a new file that replaces the old one only when it
   // is written whole: a write that fails (a full disk) leaves the old file
-  // as it was, and the picture stays in the editor.
-  const std::string target = WithDefaultExtension(name, ".pxf");
-  const std::string temporary = TemporaryName(target);
+  // as it was, and the picture stays in the editor. The new file has a name
+  // nobody can plant a link under, and a picture kept behind a link is
+  // written into the file the link points to.
   uint16_t handle = 0;
-  if (dos.Create(temporary, handle) != doserr::kOk) {
+  if (dos.CreateReplacement(WithDefaultExtension(name, ".pxf"), handle) != doserr::kOk) {
     gfxError = gfx_error::kCannotOpen;
     return;
   }
@@ -67,9 +58,10 @@ void EditorGraphics::SavePicture(std::string_view name, const EditorPicture& pic
   } else {
     write(pixels.data(), pixels.size());
   }
-  written = dos.Close(handle) == doserr::kOk && written;
-  if (!written || (temporary != target && dos.Rename(temporary, target) != doserr::kOk)) {
-    dos.Delete(temporary);
+  if (!written) {
+    dos.DiscardReplacement(handle);
+    gfxError = gfx_error::kCannotOpen;
+  } else if (dos.CommitReplacement(handle) != doserr::kOk) {
     gfxError = gfx_error::kCannotOpen;
   }
 }

@@ -332,7 +332,8 @@ TEST(EditorSave, AFailingWriteKeepsThePictureAndTheFileItWasToReplace) {
   ed.SaveCommand();
   EXPECT_EQ(ed.lastKey, ' ') << "the message was shown and closed";
   EXPECT_EQ(dir.Read("BILD.PXF"), "the old picture");
-  EXPECT_FALSE(std::filesystem::exists(dir.path() / "BILD.$$$"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 1)
+      << "nothing but the old picture";
   EXPECT_TRUE(ed.modified);
   for (uint16_t x = 0; x < 40; ++x) EXPECT_EQ(ed.gfx.GetDot(ed.picture, x, 7), x);
 }

@@ -1,5 +1,7 @@
 // The editor's PXF writer and reader: what the writer produces is what the
 // game's reader reads, and the reader's answers to damaged files.
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -138,6 +140,48 @@ TEST_F(PxfFilesTest, DamagedFilesAreRefusedAndLeaveNothingBehind) {
   EXPECT_EQ(gfx.gfxError, 2);
   gfx.SavePicture("NOFOLDER\\X.PXF", p, true, true);
   EXPECT_EQ(gfx.gfxError, 2);
+}
+
+
+// A picture replaces its file only through a new file of a name nobody can
+// know, never through a link planted under a name of the picture's own; a
+// picture kept behind a link (a folder of one's own pictures) goes into
+// the file the link points to, the link staying; a write-protected picture
+// is kept and the save fails.
+TEST_F(PxfFilesTest, SavingNeverWritesThroughAPlantedLinkAndKeepsLinksAndProtectedFiles) {
+  namespace fs = std::filesystem;
+  const EditorPicture p = Picture(2, 2, {1, 2, 3, 4});
+  knuffix::testing::TempDir elsewhere;
+  const fs::path victim = elsewhere.Write("victim", "not a picture");
+  fs::create_symlink(victim, dir.path() / "BILD.$$$");
+  fs::create_symlink(victim, dir.path() / "BILD.TMP");
+  gfx.SavePicture("bild", p, false, false);
+  EXPECT_EQ(gfx.gfxError, 0);
+  EXPECT_EQ(elsewhere.Read("victim"), "not a picture");
+  EXPECT_EQ(Read("bild.pxf"), (Bytes{3, 'P', 'X', 'F', 2, 0, 2, 0, 0, 0, 1, 2, 3, 4}));
+
+  const fs::path kept = elsewhere.Write("mine.pxf", "old");
+  fs::create_symlink(kept, dir.path() / "MINE.PXF");
+  gfx.SavePicture("mine", p, false, false);
+  EXPECT_EQ(gfx.gfxError, 0);
+  EXPECT_TRUE(fs::is_symlink(dir.path() / "MINE.PXF"));
+  EXPECT_EQ(elsewhere.Read("mine.pxf").size(), 14u);
+
+  dir.Write("RO.PXF", "old");
+  fs::permissions(dir.path() / "RO.PXF", fs::perms::owner_read | fs::perms::group_read);
+  gfx.SavePicture("ro", p, false, false);
+  EXPECT_EQ(gfx.gfxError, gfx_error::kCannotOpen);
+  EXPECT_EQ(dir.Read("RO.PXF"), "old");
+
+  // No new file is left behind, here or beside the linked picture.
+  auto names = [](const fs::path& folder) {
+    std::vector<std::string> all;
+    for (const auto& e : fs::directory_iterator(folder)) all.push_back(e.path().filename().string());
+    std::sort(all.begin(), all.end());
+    return all;
+  };
+  EXPECT_EQ(names(dir.path()), (std::vector<std::string>{"BILD.$$$", "BILD.TMP", "MINE.PXF", "RO.PXF", "bild.pxf"}));
+  EXPECT_EQ(names(elsewhere.path()), (std::vector<std::string>{"mine.pxf", "victim"}));
 }
 
 }  // namespace

@@ -78,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(dos.Close(handle) == doserr::kOk);
       }
       break;
-    case 1: {  // Sichern: a new file, then renamed over the name
+    case 1: {  // a new file, then renamed over the name, as a program saving in steps does
       std::string temp = name + ".$$$";
       if (dos.Create(temp, handle) != doserr::kOk) break;
       uint32_t put = 0;
