@@ -78,10 +78,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(dos.Close(handle) == doserr::kOk);
       }
       break;
-    case 1: {  // a new file, then renamed over the name, as a program saving in steps does
+    case 1: {
+      uint32_t put = 0;
+      if ((data[0] / 6) & 1) {  // Sichern: a replacement of unknowable name, put in the name's place
+        const fs::path folder = fs::path(hostPath).parent_path();
+        auto count = [&] {
+          std::error_code ec;
+          size_t n = 0;
+          for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) ++n;
+          return n;
+        };
+        const size_t before = count();
+        const bool existed = Exists(hostPath);
+        if (dos.CreateReplacement(name, handle) != doserr::kOk) {
+          FUZZ_CHECK(count() == before);
+          break;
+        }
+        FUZZ_CHECK(dos.Write(handle, "PXF", 3, put) == doserr::kOk && put == 3);
+        const bool committed = dos.CommitReplacement(handle) == doserr::kOk;
+        std::error_code ec;
+        if (committed) FUZZ_CHECK(IsFile(hostPath) && fs::file_size(hostPath, ec) == 3);
+        // Nothing left behind: the folder holds what it held, and the file if it is new.
+        FUZZ_CHECK(count() == before + (committed && !existed ? 1 : 0));
+        break;
+      }
+      // a new file, then renamed over the name, as a program saving in steps does
       std::string temp = name + ".$$$";
       if (dos.Create(temp, handle) != doserr::kOk) break;
-      uint32_t put = 0;
       FUZZ_CHECK(dos.Write(handle, "PXF", 3, put) == doserr::kOk && put == 3);
       FUZZ_CHECK(dos.Close(handle) == doserr::kOk);
       if (dos.Rename(temp, name) == doserr::kOk) {
