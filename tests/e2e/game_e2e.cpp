@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -283,6 +284,31 @@ TEST(Game, TheCodeAndTheScytheWinWithAHundredPercent) {
     double t = start + frame * 100 / 1821.65;
     EXPECT_GT(audio.Level(t, t + 0.04), audio.Level(t - 0.05, t - 0.01) + 0.4) << "frame " << frame;
   }
+}
+
+// The game README shows in motion (docs/readme_game.txt, planned blow by
+// blow by scripts/plan_readme_game.py) still plays as its header says: the
+// result screen it captures shows the rats and the share hit written there,
+// a won game. When the play of the game changes, the plan is made again.
+TEST(Game, TheReadmeGameIsWonAsItsScriptSays) {
+  GameFolder folder;
+  if (!folder.DataPresent()) GTEST_SKIP() << "no generated data";
+  std::string script = ReadFile(fs::path(KNUFFIX_DOCS_DIR) / "readme_game.txt");
+  std::smatch said;
+  ASSERT_TRUE(std::regex_search(script, said, std::regex("GEWONNEN!: ([0-9]+) rats, ([0-9]+) % hit"))) << script;
+  // Its video is left out here (a picture of the first frame instead).
+  const size_t video = script.find("capture video");
+  ASSERT_NE(video, std::string::npos);
+  script.replace(video, 13, "capture first");
+  RunResult r = folder.Play(script);
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  DecodedPng result = folder.Capture("result");
+  ASSERT_TRUE(result.ok);
+  TextFont font(GameTree() / "GRAPHICS" / "versuch.fnt");
+  ExpectLine(result, font, 70, "RATTEN INSGESAMT: " + said[1].str());
+  ExpectLine(result, font, 90, "DAVON PLATTGEHAUEN: " + said[2].str() + "%");
+  ExpectLine(result, font, 145, "MANN, BIST DU EIN HELD!");
 }
 
 // A closed window in a game, on the pause screen, on the lost screen and
