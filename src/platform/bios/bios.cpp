@@ -30,13 +30,15 @@ void Bios::Install() {
   mem.Write8(kMidnight, 0);
   VideoRom::Install(mem, ints, parts_.vga);
 
-  ints.SetVector(0x08, ints.Register("BIOS timer", [this](Regs& r) { Int08(r); }));
+  timerEntry_ = ints.Register("BIOS timer", [this](Regs& r) { Int08(r); });
+  ints.SetVector(0x08, timerEntry_);
   ints.SetVector(0x10, ints.Register("BIOS video", [this](Regs& r) { Int10(r); }));
   ints.SetVector(0x11, ints.Register("BIOS equipment", [this](Regs& r) {
     r.ax = parts_.mem.Read16(kEquipment);
   }));
   ints.SetVector(0x16, ints.Register("BIOS keyboard", [this](Regs& r) { Int16(r); }));
-  ints.SetVector(0x1C, ints.Register("BIOS user tick", [](Regs&) {}));
+  userTickEntry_ = ints.Register("BIOS user tick", [](Regs&) {});
+  ints.SetVector(0x1C, userTickEntry_);
   ints.SetVector(0x2F, ints.Register("multiplex", [this](Regs& r) { parts_.xms.HandleInt2F(r); }));
   ints.SetVector(0x33, ints.Register("mouse driver", [this](Regs& r) {
     bool stateQuery = r.ax == 0x0003;
@@ -88,7 +90,7 @@ void Bios::Int16(Regs& r) {
     case 0x00:
     case 0x10:
       // A quit request ends the wait: the answer is Esc, the buffer stays.
-      while (!keys.HasKey() && !parts_.cpu.QuitRequested()) parts_.cpu.Idle();
+      while (!keys.HasKey() && !parts_.cpu.QuitRequested()) parts_.cpu.IdleForKey();
       r.ax = parts_.cpu.QuitRequested() ? kQuitKey : keys.Pop();
       break;
     case 0x01:
@@ -103,6 +105,12 @@ void Bios::Int16(Regs& r) {
     default:
       break;
   }
+}
+
+bool Bios::ProgramHearsTimerTicks(uint8_t irq0Vector) const {
+  const Interrupts& ints = parts_.ints;
+  return ints.GetVector(irq0Vector).Value() != timerEntry_.Value() ||
+         ints.GetVector(0x1C).Value() != userTickEntry_.Value();
 }
 
 uint32_t Bios::TickCount() const { return parts_.mem.Read32(kTickCount); }

@@ -49,6 +49,10 @@ class Bios {
   uint8_t CursorRow() const;     // 0-based
   void SetCursor(uint8_t column, uint8_t row);
   uint16_t CursorShape() const;
+  // True when a program's own code runs on a timer tick: the vector that
+  // IRQ 0 reaches (`irq0Vector`) or the user tick, INT 1Ch, no longer leads
+  // to the BIOS. Otherwise a tick only counts the time of day.
+  bool ProgramHearsTimerTicks(uint8_t irq0Vector) const;
 
  private:
   void Int08(Regs& r);
@@ -57,6 +61,7 @@ class Bios {
   void Int16(Regs& r);
 
   Parts parts_;
+  FarPtr timerEntry_, userTickEntry_;  // the BIOS's own INT 08h and INT 1Ch
 };
 
 }  // namespace knuffix::platform

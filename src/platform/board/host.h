@@ -38,6 +38,11 @@ class Host {
   virtual bool WatchesInput() const { return false; }
   // The start of a vertical retrace: a good moment to present a frame.
   virtual void OnRetrace() {}
+  // True when what the host shows is the board's screen as it stands, so
+  // the next retrace would present nothing: a board that waits for a later
+  // moment then need not wake for it on the real clock. A host that cannot
+  // tell says false.
+  virtual bool ShowsCurrentScreen() { return false; }
   virtual void OnModeChange() {}
   // The program put the mouse pointer somewhere (INT 33h function 4): a
   // host with a desktop pointer moves it there.

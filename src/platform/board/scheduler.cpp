@@ -14,10 +14,15 @@ uint64_t SteadyNs() {
 }  // namespace
 
 Scheduler::Scheduler(ClockKind kind, uint64_t switchOnNs)
-    : kind_(kind), now_(switchOnNs), switchOnNs_(switchOnNs), realStart_(SteadyNs()) {}
+    : kind_(kind), now_(switchOnNs), switchOnNs_(switchOnNs), wall_(SteadyNs), realStart_(wall_()) {}
 
 uint64_t Scheduler::WallNow() const {
-  return kind_ == ClockKind::Virtual ? now_ : switchOnNs_ + (SteadyNs() - realStart_);
+  return kind_ == ClockKind::Virtual ? now_ : switchOnNs_ + (wall_() - realStart_);
+}
+
+void Scheduler::SetWallSource(WallSource source) {
+  wall_ = std::move(source);
+  realStart_ = wall_();
 }
 
 Scheduler::EventId Scheduler::At(uint64_t timeNs, std::function<void()> action, Lateness lateness) {
@@ -39,9 +44,9 @@ std::optional<uint64_t> Scheduler::NextDue() const {
   return events_.begin()->first.first;
 }
 
-std::optional<uint64_t> Scheduler::NextOnTimeDue() const {
+std::optional<uint64_t> Scheduler::NextOnTimeDue(EventId passOver) const {
   for (const auto& [key, event] : events_)
-    if (event.lateness == Lateness::OnTime) return key.first;
+    if (event.lateness == Lateness::OnTime && key.second != passOver) return key.first;
   return std::nullopt;
 }
 

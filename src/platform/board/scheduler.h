@@ -51,9 +51,10 @@ class Scheduler {
   EventId At(uint64_t timeNs, std::function<void()> action, Lateness lateness = Lateness::OnTime);
   void Cancel(EventId id);
   std::optional<uint64_t> NextDue() const;
-  // The earliest event that must run on time. Only a few events that may
-  // wait (a few dozen ticks at most) lie before it, so a scan will do.
-  std::optional<uint64_t> NextOnTimeDue() const;
+  // The earliest event that must run on time, passing over `passOver` (an
+  // event whose owner says it may wait this once). Only a few events that
+  // may wait (a few dozen ticks at most) lie before it, so a scan will do.
+  std::optional<uint64_t> NextOnTimeDue(EventId passOver = 0) const;
 
   // Runs the earliest event if it is due now; true if one ran. With
   // `onTimeOnly`, an earliest event that may wait stays queued.
@@ -64,10 +65,17 @@ class Scheduler {
   // not run the event, and does not sleep.
   void WaitForNext(uint64_t maxWaitNs);
 
+  // The wall clock the real clock follows (nanoseconds from any origin):
+  // the steady clock, or a test's own, which moves only when it says. The
+  // board's clock stands at the switch-on on the new wall clock's reading.
+  using WallSource = std::function<uint64_t()>;
+  void SetWallSource(WallSource source);
+
  private:
   ClockKind kind_;
   uint64_t now_ = 0;
   uint64_t switchOnNs_ = 0;
+  WallSource wall_;
   uint64_t realStart_ = 0;
   uint64_t ranThrough_ = UINT64_MAX;  // every event up to this time has run
   uint64_t nextSeq_ = 1;

@@ -18,6 +18,8 @@ class ServicePoints {
   // Waits for the next event; see the assembled board for the rules.
   virtual void Idle() = 0;
   virtual void IdleUntil(uint64_t wakeNs) = 0;
+  // The wait of a service that waits only for a key (the BIOS's key read).
+  virtual void IdleForKey() = 0;
   virtual void NotePoll(uint32_t source, uint32_t value) = 0;
   // A window close or a scripted quit: blocking services stop waiting.
   virtual bool QuitRequested() const = 0;

@@ -30,6 +30,8 @@ class Pic : public PortDevice {
   std::optional<uint8_t> Acknowledge();
 
   uint8_t MasterMask() const { return imr_[0]; }
+  // The vector the master's line 0 (the timer) is served at.
+  uint8_t TimerVector() const { return base_[0]; }
   uint8_t SlaveMask() const { return imr_[1]; }
   uint8_t InService(int controller) const { return isr_[controller]; }
   uint8_t Requests(int controller) const { return irr_[controller]; }

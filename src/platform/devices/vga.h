@@ -60,6 +60,8 @@ class Vga : public PortDevice, public VideoWindow {
   const std::vector<uint8_t>& VideoRam() const { return vram_; }
   bool InRetrace() const;
   uint64_t Frames() const { return frames_; }
+  // The scheduler's event of the next retrace start.
+  Scheduler::EventId RetraceStartEvent() const { return retraceStart_; }
 
   // Moves whenever what the graphics screen shows may have changed: its
   // memory reached through the window, a DAC entry written, a mode switch.

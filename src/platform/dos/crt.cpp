@@ -133,7 +133,7 @@ uint8_t Crt::ReadKey() {
     pendingScan_ = -1;
     return scan;
   }
-  while (!parts_.cpu.QuitRequested() && !KeyPressed()) parts_.cpu.Idle();
+  while (!parts_.cpu.QuitRequested() && !KeyPressed()) parts_.cpu.IdleForKey();
   Regs r;  // after a quit request the BIOS answers Esc
   r.ax = 0x0000;
   parts_.cpu.Int(0x16, r);

@@ -235,6 +235,22 @@ void SdlHost::OnRetrace() {
   Present(false);
 }
 
+bool SdlHost::ShowsCurrentScreen() {
+  if (!TerminalHost::ShowsCurrentScreen()) return false;
+  if (!windowShown_ || !modeW_ || !board_->vga.IsGraphics()) return true;  // the window shows no screen
+  const Vga& vga = board_->vga;
+  if (vga.ScreenVersion() == shownVersion_) return true;
+  // A program that draws the same picture again moves the version; the
+  // window still shows the screen when the bytes and the palette are those
+  // it presented, on the target it presented them to.
+  if (!gpu_ && !shownSurface_) return false;
+  const std::span<const uint8_t> screen = vga.ScanOut();
+  if (vga.Dac() != shownDac_ || !std::equal(screen.begin(), screen.end(), shownBytes_.begin(), shownBytes_.end()))
+    return false;
+  shownVersion_ = vga.ScreenVersion();
+  return true;
+}
+
 void SdlHost::Present(bool always) {
   if (!windowShown_ || !modeW_ || !board_->vga.IsGraphics()) return;
   // A waiting program changes nothing: then there is nothing to convert.

@@ -43,6 +43,7 @@ class SdlHost : public TerminalHost {
   void WaitForInput(uint64_t ns) override;
   bool WatchesInput() const override { return inputFd_ >= 0; }
   void OnRetrace() override;
+  bool ShowsCurrentScreen() override;
   void OnModeChange() override;
   // Moves the desktop pointer to the window point the program's position
   // shows, while the pointer is over the window.

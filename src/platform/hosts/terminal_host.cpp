@@ -209,13 +209,23 @@ void TerminalHost::OnRetrace() {
   if (fullScreen_ && !paused_) RenderScreen();
 }
 
+bool TerminalHost::ShowsCurrentScreen() {
+  // Only the full-screen view is drawn at the retraces.
+  if (!fullScreen_ || paused_ || !board_ || board_->vga.IsGraphics()) return true;
+  return shown_ && *shown_ == ReadTextScreen(*board_) && shownCursor_ == ViewCursor();
+}
+
+uint16_t TerminalHost::ViewCursor() const {
+  const bool hidden = (board_->bios.CursorShape() & 0x2000) != 0;
+  return hidden ? 0xFFFF : uint16_t(board_->bios.CursorRow() << 8 | board_->bios.CursorColumn());
+}
+
 void TerminalHost::RenderScreen() {
   if (!board_ || board_->vga.IsGraphics()) return;
   renderedAt_ = board_->Now();
   TextScreen screen = ReadTextScreen(*board_);
-  uint16_t cursor = uint16_t(board_->bios.CursorRow() << 8 | board_->bios.CursorColumn());
-  bool cursorHidden = (board_->bios.CursorShape() & 0x2000) != 0;
-  if (cursorHidden) cursor = 0xFFFF;
+  const uint16_t cursor = ViewCursor();
+  const bool cursorHidden = cursor == 0xFFFF;
   if (shown_ && *shown_ == screen && shownCursor_ == cursor) return;
 
   std::string out = "\x1b[?25l";

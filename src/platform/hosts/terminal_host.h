@@ -28,6 +28,7 @@ class TerminalHost : public Host {
   void WaitForInput(uint64_t ns) override;
   bool WatchesInput() const override { return KeyInput() >= 0; }
   void OnRetrace() override;
+  bool ShowsCurrentScreen() override;
   void TextOutput(std::string_view text, uint8_t attribute) override;
   void UseFullScreenText(bool on) override;
   void BeforeExec() override;
@@ -52,6 +53,8 @@ class TerminalHost : public Host {
   // Leaves the alternate screen and prints the text screen's last state.
   void LeaveFullScreen();
   void RenderScreen();
+  // The text cursor as the view shows it: row and column, 0xFFFF hidden.
+  uint16_t ViewCursor() const;
 
   HostOptions options_;
   bool stdoutIsTerminal_;

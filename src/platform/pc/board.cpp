@@ -207,10 +207,32 @@ void Board::IdleUntil(uint64_t wakeNs) {
   // The board's time moves as in Idle(), so that a program does the same
   // however it waits; only the sleep on the wall clock knows the moment.
   BeginWait();
-  if (sched.Kind() == ClockKind::Real)
-    SleepUntil(std::min(wakeNs, RealWakeTime(sched.NextOnTimeDue())));
+  // Events that came due during the last sleep run first, one a wait,
+  // without sleeping again.
+  const std::optional<uint64_t> next = sched.NextDue();
+  const bool behind = next && *next <= sched.WallNow();
+  if (sched.Kind() == ClockKind::Real && !behind)
+    SleepUntil(std::min(wakeNs, RealWakeTime(NextOnTimeWake())));
   sched.WaitForNext(1'000'000'000ull);
   EndWait();
+}
+
+void Board::IdleForKey() {
+  if (bios.ProgramHearsTimerTicks(pic.TimerVector())) {
+    Idle();
+  } else {
+    IdleForInput();
+  }
+}
+
+std::optional<uint64_t> Board::NextOnTimeWake() {
+  // A retrace start runs on time so that the host presents the screen
+  // there. When the host shows the screen as it stands, the start runs
+  // late instead, in order with the ticks, each at its own time on the
+  // board's clock: a program that waits for a moment polls no status
+  // register (a poller waits with Idle()), and the bit follows the clock.
+  const bool nothingToPresent = !host_ || host_->ShowsCurrentScreen();
+  return sched.NextOnTimeDue(nothingToPresent ? vga.RetraceStartEvent() : 0);
 }
 
 void Board::BeginWait() {

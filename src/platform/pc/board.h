@@ -84,6 +84,13 @@ class Board final : public ServicePoints {
   // the events that may wait, as IdleUntil does, until input arrives or an
   // event must run on time.
   void IdleForInput() { IdleUntil(UINT64_MAX); }
+  // Idle() for a service that waits for a key (the BIOS's key read, the
+  // text layer's ReadKey): no code of the program runs meanwhile but its
+  // interrupt handlers. When none of them hears the timer, a tick only
+  // counts the time of day, which is right whenever it is read (the ticks
+  // run in order, each at its own time on the board's clock), so the wait
+  // is IdleForInput(); otherwise it is Idle().
+  void IdleForKey() override;
   // A service point that costs `costNs` of virtual time.
   void Service(uint64_t costNs);
   // A service point for long work that never waits (a copy, between two
@@ -161,6 +168,9 @@ class Board final : public ServicePoints {
   // On the real clock: when a board whose next event of interest is `due`
   // wakes, and the sleep until then.
   uint64_t RealWakeTime(std::optional<uint64_t> due) const;
+  // On the real clock: the next event a board that waits for a later
+  // moment must wake for.
+  std::optional<uint64_t> NextOnTimeWake();
   void SleepUntil(uint64_t wakeAt);
   void PumpRealTimeHost();
 
