@@ -11,7 +11,10 @@ of the sound server, from the scheduler's exact per-thread figures
 times each thread was put on a processor).
 
 Cases: the game's option menu left still, a game with blows, the game's
-pause screen, the idle editor; the floor of the sound path (the game's
+pause screen, the idle editor; the screens of the game that only wait:
+the lost screen (a game left alone to its end), the won screen (the code
+for an unlimited scythe typed and the right button held through a game),
+an open slider of the option menu with the mouse still; the floor of the sound path (the game's
 sound module on a board on the real clock, playing through the sdl host
 as the game does, with nothing else of the game: the benchmark
 PlaySampleToSoundDevice, given with --bench); and, when `dosbox` is installed, the same
@@ -20,7 +23,10 @@ that waits for a key (text mode), and one that polls the keyboard in mode
 13h, the baseline a player would otherwise run.
 
   tests/bench/desktop_cost.py build/game [--seconds 10] [--runs 3] [--cases menu,game,...] \
-      [--bench build/tests/bench/bench_knuffix]
+      [--bench build/tests/bench/bench_knuffix] [--shots DIR]
+
+With --shots, a screenshot of the desktop goes to DIR/CASE-RUN.png as each
+measurement starts, to see that the case measured the screen it names.
 
 A benchmark, not a test: figures go to docs/performance.md.
 """
@@ -132,7 +138,46 @@ def click(keys, x, y, button=1):
         time.sleep(0.03)
 
 
-def run_knuffix(desk, tree, case, seconds):
+def window_point(display, pid, gx, gy):
+    """The desktop point over pixel (gx, gy) of the program's 320 x 200
+    screen: the window's 4:3 picture, centred, as large as it holds."""
+    env = dict(os.environ, DISPLAY=display)
+    ids = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid)], env=env,
+                         capture_output=True, text=True).stdout.split()
+    if not ids:
+        raise RuntimeError("no window of the program")
+    shell = subprocess.run(["xdotool", "getwindowgeometry", "--shell", ids[-1]], env=env,
+                           capture_output=True, text=True).stdout
+    g = dict(line.split("=", 1) for line in shell.split())
+    x, y, w, h = (int(g[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
+    ph = min(h, w * 3 // 4)
+    pw = ph * 4 // 3
+    return x + (w - pw) // 2 + gx * pw // 320, y + (h - ph) // 2 + gy * ph // 200
+
+
+def play_to_the_end(desk, won):
+    """A game from the menu to its result screen: left alone it is lost; with
+    the scythe's code and the right button held every rat dies."""
+    desk.keys.key("Return")
+    time.sleep(1)
+    if won:
+        for letter in "qumzt":
+            desk.keys.key(letter)
+        button(desk.keys, 3, True)
+    time.sleep(38)  # 990 frames at 26 a second, and the result screen's guard
+    if won:
+        button(desk.keys, 3, False)
+    time.sleep(1)
+
+
+def button(keys, number, down):
+    keys.t.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+    keys.t.XTestFakeButtonEvent(keys.d, number, 1 if down else 0, 0)
+    keys.x.XFlush(keys.d)
+    time.sleep(0.03)
+
+
+def run_knuffix(desk, tree, case, seconds, shot=None):
     program = "pxfedit" if case == "editor" else "knuffix"
     with tempfile.TemporaryDirectory() as home:
         for d in ("GRAPHICS", "SOUNDS", "MOVIE"):
@@ -153,6 +198,15 @@ def run_knuffix(desk, tree, case, seconds):
                 if case == "pause":
                     desk.keys.key("space")
                     time.sleep(1)
+                if case in ("lost", "won"):
+                    play_to_the_end(desk, case == "won")
+                if case == "slider":
+                    # The speed, the menu's second item, opens its slider.
+                    click(desk.keys, *window_point(desk.display, proc.pid, 160, 62))
+                    time.sleep(1)
+            if shot:
+                subprocess.run(["import", "-display", desk.display, "-window", "root", shot],
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             pids = {"program": proc.pid, "X": desk.xvfb.pid, "sound": desk.pulse.pid}
             if case == "game":
                 result = measure_with_blows(desk, pids, seconds)
@@ -220,6 +274,7 @@ def main():
     ap.add_argument("--runs", type=int, default=3)
     ap.add_argument("--cases", default="menu,game,pause,editor,floor,dosbox-wait,dosbox-poll13h")
     ap.add_argument("--bench", help="bench_knuffix, for the floor of the sound path")
+    ap.add_argument("--shots", help="a folder for a screenshot of each case")
     args = ap.parse_args()
     for tool in ("Xvfb", "pulseaudio"):
         if not shutil.which(tool):
@@ -244,7 +299,8 @@ def main():
                     elif case == "floor":
                         r = run_floor(desk, os.path.abspath(args.bench), args.seconds)
                     else:
-                        r = run_knuffix(desk, tree, case, args.seconds)
+                        shot = os.path.join(args.shots, f"{case}-{run}.png") if args.shots else None
+                        r = run_knuffix(desk, tree, case, args.seconds, shot)
                     total = sum(v[0] for v in r.values())
                     print(f"{case:16} {run:3}  {r['program'][0]:9.2f} {r['program'][1]:6.0f}  "
                           f"{r['X'][0]:6.2f} {r['X'][1]:6.0f}  {r['sound'][0]:7.2f} {r['sound'][1]:6.0f}  "

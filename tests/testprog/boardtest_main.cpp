@@ -84,7 +84,7 @@ std::optional<uint16_t> WaitForKey(Board& board, std::optional<uint64_t> timeout
       board.Int(0x16, r);
       return r.ax;
     }
-    board.Idle();
+    board.IdleForKey();  // as the BIOS's own key read waits
   }
   return std::nullopt;
 }
@@ -100,7 +100,7 @@ std::optional<Click> WaitForClick(Board& board, std::optional<uint64_t> timeout)
     r.ax = 3;
     board.Int(0x33, r);
     if (r.bx & 1) return Click{r.cx, r.dx};
-    board.Idle();
+    board.IdleForKey();
   }
   return std::nullopt;
 }
