@@ -5,7 +5,8 @@ sound server, as a player's machine would run them.
 Starts, in a private runtime folder, a virtual X server (Xvfb) and a real
 sound server (PulseAudio with a null sink, which takes the samples at a
 sound card's pace), runs each case in it, and reports per case the share
-of one core and the wake-ups a second of the program, of the X server and
+of one core and the wake-ups a second of the program (and of its main
+thread apart, where the board runs), of the X server and
 of the sound server, from the scheduler's exact per-thread figures
 (/proc/PID/task/*/schedstat: time on the processor, and the number of
 times each thread was put on a processor).
@@ -17,13 +18,16 @@ for an unlimited scythe typed and the right button held through a game),
 an open slider of the option menu with the mouse still; the floor of the sound path (the game's
 sound module on a board on the real clock, playing through the sdl host
 as the game does, with nothing else of the game: the benchmark
-PlaySampleToSoundDevice, given with --bench); and, when `dosbox` is installed, the same
+PlaySampleToSoundDevice, given with --bench); the floor of a waiting
+screen (`quiet-sound`: soundtest, given with --soundtest, the game's sound
+module started on the card and then waiting, playing nothing, in the sdl
+host with the sound device open); and, when `dosbox` is installed, the same
 desktop running a DOS emulator with a program of a few bytes of our own
 that waits for a key (text mode), and one that polls the keyboard in mode
 13h, the baseline a player would otherwise run.
 
   tests/bench/desktop_cost.py build/game [--seconds 10] [--runs 3] [--cases menu,game,...] \
-      [--bench build/tests/bench/bench_knuffix] [--shots DIR]
+      [--bench build/tests/bench/bench_knuffix] [--soundtest build/tests/soundtest] [--shots DIR]
 
 With --shots, a screenshot of the desktop goes to DIR/CASE-RUN.png as each
 measurement starts, to see that the case measured the screen it names.
@@ -51,11 +55,12 @@ POLL_13H_COM = bytes([0xB8, 0x13, 0x00, 0xCD, 0x10,  # mov ax,13h ; int 10h
                       0xC3])  # ret
 
 
-def thread_figures(pid):
-    """(nanoseconds on a processor, times put on a processor) over all threads."""
+def thread_figures(pid, main_only=False):
+    """(nanoseconds on a processor, times put on a processor) over all
+    threads, or of the main thread alone (the board's, in our programs)."""
     ns = runs = 0
     try:
-        tasks = os.listdir(f"/proc/{pid}/task")
+        tasks = [str(pid)] if main_only else os.listdir(f"/proc/{pid}/task")
     except FileNotFoundError:
         return 0, 0
     for task in tasks:
@@ -71,11 +76,11 @@ def thread_figures(pid):
 
 def measure(pids, seconds):
     """Per named pid: (% of a core, wake-ups a second) over `seconds`."""
-    before = {name: thread_figures(pid) for name, pid in pids.items()}
+    before = {name: thread_figures(pid, name == "main") for name, pid in pids.items()}
     t0 = time.monotonic()
     time.sleep(seconds)
     wall = time.monotonic() - t0
-    after = {name: thread_figures(pid) for name, pid in pids.items()}
+    after = {name: thread_figures(pid, name == "main") for name, pid in pids.items()}
     return {name: (100 * (after[name][0] - before[name][0]) / 1e9 / wall,
                    (after[name][1] - before[name][1]) / wall) for name in pids}
 
@@ -207,7 +212,7 @@ def run_knuffix(desk, tree, case, seconds, shot=None):
             if shot:
                 subprocess.run(["import", "-display", desk.display, "-window", "root", shot],
                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            pids = {"program": proc.pid, "X": desk.xvfb.pid, "sound": desk.pulse.pid}
+            pids = {"program": proc.pid, "main": proc.pid, "X": desk.xvfb.pid, "sound": desk.pulse.pid}
             if case == "game":
                 result = measure_with_blows(desk, pids, seconds)
             else:
@@ -220,7 +225,7 @@ def run_knuffix(desk, tree, case, seconds, shot=None):
 
 def measure_with_blows(desk, pids, seconds):
     """A blow on a hole every 0.4 s while measuring, wandering over the field."""
-    before = {name: thread_figures(pid) for name, pid in pids.items()}
+    before = {name: thread_figures(pid, name == "main") for name, pid in pids.items()}
     t0 = time.monotonic()
     spots = [(300, 300), (480, 330), (660, 300), (280, 420), (480, 440), (680, 420), (260, 560),
              (480, 580), (700, 560)]
@@ -231,7 +236,7 @@ def measure_with_blows(desk, pids, seconds):
         i += 1
         time.sleep(0.34)
     wall = time.monotonic() - t0
-    after = {name: thread_figures(pid) for name, pid in pids.items()}
+    after = {name: thread_figures(pid, name == "main") for name, pid in pids.items()}
     return {name: (100 * (after[name][0] - before[name][0]) / 1e9 / wall,
                    (after[name][1] - before[name][1]) / wall) for name in pids}
 
@@ -255,13 +260,22 @@ def run_floor(desk, bench, seconds):
         return measure_command(desk, [bench, "--benchmark_filter=PlaySampleToSoundDevice"], home, env, seconds)
 
 
+def run_quiet_sound(desk, tree, soundtest, seconds):
+    with tempfile.TemporaryDirectory() as home:
+        env = dict(desk.client_env(home), KNUFFIX_HOST="sdl", SDL_AUDIODRIVER="pulseaudio")
+        os.symlink(os.path.join(tree, "SOUNDS", "bok.voc"), os.path.join(home, "bok.voc"))
+        argv = [soundtest, "FILE=bok.voc", f"WAIT={int((seconds + 10) * 1000)}"]
+        return measure_command(desk, argv, home, env, seconds)
+
+
 def measure_command(desk, argv, cwd, env, seconds, settle=3):
     """Starts `argv`, lets it settle, measures it with the servers, ends it."""
     proc = subprocess.Popen(argv, cwd=cwd, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                             stderr=subprocess.DEVNULL)
     try:
         time.sleep(settle)
-        return measure({"program": proc.pid, "X": desk.xvfb.pid, "sound": desk.pulse.pid}, seconds)
+        return measure({"program": proc.pid, "main": proc.pid, "X": desk.xvfb.pid, "sound": desk.pulse.pid},
+                       seconds)
     finally:
         proc.kill()
         proc.wait()
@@ -272,8 +286,10 @@ def main():
     ap.add_argument("tree", help="the game tree (build/game)")
     ap.add_argument("--seconds", type=float, default=10)
     ap.add_argument("--runs", type=int, default=3)
-    ap.add_argument("--cases", default="menu,game,pause,editor,floor,dosbox-wait,dosbox-poll13h")
+    ap.add_argument("--cases", default="menu,game,pause,lost,won,slider,editor,floor,quiet-sound,"
+                                       "dosbox-wait,dosbox-poll13h")
     ap.add_argument("--bench", help="bench_knuffix, for the floor of the sound path")
+    ap.add_argument("--soundtest", help="soundtest, for the floor of a waiting screen")
     ap.add_argument("--shots", help="a folder for a screenshot of each case")
     args = ap.parse_args()
     for tool in ("Xvfb", "pulseaudio"):
@@ -285,9 +301,11 @@ def main():
         print("desktop_cost: dosbox not installed, no emulator baseline", file=sys.stderr)
     if not args.bench:
         cases = [c for c in cases if c != "floor"]
+    if not args.soundtest:
+        cases = [c for c in cases if c != "quiet-sound"]
     tree = os.path.abspath(args.tree)
-    print(f"{'case':16} {'run':>3}  {'program %':>9} {'wk/s':>6}  {'X %':>6} {'wk/s':>6}  "
-          f"{'sound %':>7} {'wk/s':>6}  {'sum %':>6}")
+    print(f"{'case':16} {'run':>3}  {'program %':>9} {'wk/s':>6}  {'main %':>6} {'wk/s':>6}  "
+          f"{'X %':>6} {'wk/s':>6}  {'sound %':>7} {'wk/s':>6}  {'sum %':>6}")
     for run in range(1, args.runs + 1):
         # A fresh desktop for each round, so no case inherits another's server state.
         with tempfile.TemporaryDirectory() as root:
@@ -298,12 +316,15 @@ def main():
                         r = run_dosbox(desk, case, args.seconds)
                     elif case == "floor":
                         r = run_floor(desk, os.path.abspath(args.bench), args.seconds)
+                    elif case == "quiet-sound":
+                        r = run_quiet_sound(desk, tree, os.path.abspath(args.soundtest), args.seconds)
                     else:
                         shot = os.path.join(args.shots, f"{case}-{run}.png") if args.shots else None
                         r = run_knuffix(desk, tree, case, args.seconds, shot)
+                    main = r.pop("main")
                     total = sum(v[0] for v in r.values())
                     print(f"{case:16} {run:3}  {r['program'][0]:9.2f} {r['program'][1]:6.0f}  "
-                          f"{r['X'][0]:6.2f} {r['X'][1]:6.0f}  {r['sound'][0]:7.2f} {r['sound'][1]:6.0f}  "
+                          f"{main[0]:6.2f} {main[1]:6.0f}  {r['X'][0]:6.2f} {r['X'][1]:6.0f}  {r['sound'][0]:7.2f} {r['sound'][1]:6.0f}  "
                           f"{total:6.2f}", flush=True)
                     time.sleep(1)
             finally:

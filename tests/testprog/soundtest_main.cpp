@@ -38,7 +38,7 @@ uint32_t Number(const platform::Board& board, const std::string& name, uint32_t 
 void WaitMs(platform::Board& board, uint64_t ms) {
   uint64_t end = board.Now() + ms * platform::Scheduler::kMs;
   auto wake = board.sched.At(end, [] {});
-  while (board.Now() < end) board.Idle();
+  while (board.Now() < end) board.IdleUntil(end);
   board.sched.Cancel(wake);
 }
 

@@ -41,7 +41,8 @@ class SdlHost : public TerminalHost {
   // Sleeps on the window's display connection, so that a mouse move or a
   // key ends the wait at once.
   void WaitForInput(uint64_t ns) override;
-  bool WatchesInput() const override { return inputFd_ >= 0; }
+  // The window's connection, or before there is a window the terminal's.
+  bool WatchesInput() const override { return inputFd_ >= 0 || TerminalHost::WatchesInput(); }
   void OnRetrace() override;
   bool ShowsCurrentScreen() override;
   void OnModeChange() override;

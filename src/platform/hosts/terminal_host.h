@@ -26,7 +26,8 @@ class TerminalHost : public Host {
   void Pump() override;
   // Sleeps on stdin while keys come from it, so a key ends the wait at once.
   void WaitForInput(uint64_t ns) override;
-  bool WatchesInput() const override { return KeyInput() >= 0; }
+  // After the end of its input no key can come: nothing to look for.
+  bool WatchesInput() const override { return KeyInput() >= 0 || !stdinOpen_; }
   void OnRetrace() override;
   bool ShowsCurrentScreen() override;
   void TextOutput(std::string_view text, uint8_t attribute) override;
