@@ -15,7 +15,8 @@ Cases: the game's option menu left still, a game with blows, the game's
 pause screen, the idle editor; the screens of the game that only wait:
 the lost screen (a game left alone to its end), the won screen (the code
 for an unlimited scythe typed and the right button held through a game),
-an open slider of the option menu with the mouse still; the floor of the sound path (the game's
+an open slider of the option menu with the mouse still; the outro's last
+frames (it holds no frame: at its end the menu follows); the floor of the sound path (the game's
 sound module on a board on the real clock, playing through the sdl host
 as the game does, with nothing else of the game: the benchmark
 PlaySampleToSoundDevice, given with --bench); the floor of a waiting
@@ -27,7 +28,8 @@ that waits for a key (text mode), and one that polls the keyboard in mode
 13h, the baseline a player would otherwise run.
 
   tests/bench/desktop_cost.py build/game [--seconds 10] [--runs 3] [--cases menu,game,...] \
-      [--bench build/tests/bench/bench_knuffix] [--soundtest build/tests/soundtest] [--shots DIR]
+      [--bench build/tests/bench/bench_knuffix] [--soundtest build/tests/soundtest] [--shots DIR] \
+      [--audio pulseaudio|dummy]
 
 With --shots, a screenshot of the desktop goes to DIR/CASE-RUN.png as each
 measurement starts, to see that the case measured the screen it names.
@@ -53,6 +55,11 @@ POLL_13H_COM = bytes([0xB8, 0x13, 0x00, 0xCD, 0x10,  # mov ax,13h ; int 10h
                       0xB4, 0x01, 0xCD, 0x16, 0x74, 0xFA,  # poll: mov ah,1 ; int 16h ; jz poll
                       0xB8, 0x03, 0x00, 0xCD, 0x10,  # mov ax,3 ; int 10h
                       0xC3])  # ret
+
+
+# SDL's audio driver for our programs: the sound server, or (--audio dummy)
+# SDL's own thread taking the samples at the device's pace, the server idle.
+AUDIO_DRIVER = "pulseaudio"
 
 
 def thread_figures(pid, main_only=False):
@@ -187,7 +194,7 @@ def run_knuffix(desk, tree, case, seconds, shot=None):
     with tempfile.TemporaryDirectory() as home:
         for d in ("GRAPHICS", "SOUNDS", "MOVIE"):
             os.symlink(os.path.join(tree, d), os.path.join(home, d))
-        env = dict(desk.client_env(home), KNUFFIX_HOST="sdl", SDL_AUDIODRIVER="pulseaudio",
+        env = dict(desk.client_env(home), KNUFFIX_HOST="sdl", SDL_AUDIODRIVER=AUDIO_DRIVER,
                    KNUFFIX_DRIVES=f"C={home}")
         proc = subprocess.Popen([os.path.join(tree, program)], cwd=home, env=env, stdin=subprocess.DEVNULL,
                                 stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
@@ -203,8 +210,14 @@ def run_knuffix(desk, tree, case, seconds, shot=None):
                 if case == "pause":
                     desk.keys.key("space")
                     time.sleep(1)
-                if case in ("lost", "won"):
-                    play_to_the_end(desk, case == "won")
+                if case in ("lost", "won", "outro"):
+                    play_to_the_end(desk, case != "lost")
+                if case == "outro":
+                    # The outro plays 84 frames (4.6 s) and ends; its last
+                    # 1.5 s change the picture little.
+                    desk.keys.key("space")
+                    time.sleep(0.55 + 2.6)
+                    seconds = min(seconds, 1.5)
                 if case == "slider":
                     # The speed, the menu's second item, opens its slider.
                     click(desk.keys, *window_point(desk.display, proc.pid, 160, 62))
@@ -262,7 +275,7 @@ def run_floor(desk, bench, seconds):
 
 def run_quiet_sound(desk, tree, soundtest, seconds):
     with tempfile.TemporaryDirectory() as home:
-        env = dict(desk.client_env(home), KNUFFIX_HOST="sdl", SDL_AUDIODRIVER="pulseaudio")
+        env = dict(desk.client_env(home), KNUFFIX_HOST="sdl", SDL_AUDIODRIVER=AUDIO_DRIVER)
         os.symlink(os.path.join(tree, "SOUNDS", "bok.voc"), os.path.join(home, "bok.voc"))
         argv = [soundtest, "FILE=bok.voc", f"WAIT={int((seconds + 10) * 1000)}"]
         return measure_command(desk, argv, home, env, seconds)
@@ -286,12 +299,16 @@ def main():
     ap.add_argument("tree", help="the game tree (build/game)")
     ap.add_argument("--seconds", type=float, default=10)
     ap.add_argument("--runs", type=int, default=3)
-    ap.add_argument("--cases", default="menu,game,pause,lost,won,slider,editor,floor,quiet-sound,"
+    ap.add_argument("--cases", default="menu,game,pause,lost,won,outro,slider,editor,floor,quiet-sound,"
                                        "dosbox-wait,dosbox-poll13h")
     ap.add_argument("--bench", help="bench_knuffix, for the floor of the sound path")
     ap.add_argument("--soundtest", help="soundtest, for the floor of a waiting screen")
     ap.add_argument("--shots", help="a folder for a screenshot of each case")
+    ap.add_argument("--audio", default="pulseaudio", choices=("pulseaudio", "dummy"),
+                    help="SDL's audio driver for the game, the editor and soundtest")
     args = ap.parse_args()
+    global AUDIO_DRIVER
+    AUDIO_DRIVER = args.audio
     for tool in ("Xvfb", "pulseaudio"):
         if not shutil.which(tool):
             sys.exit(f"desktop_cost: needs {tool} (Debian packages xvfb, pulseaudio)")
