@@ -266,7 +266,9 @@ void Board::PumpRealTimeHost() {
 
 uint64_t Board::RealWakeTime(std::optional<uint64_t> due) const {
   uint64_t now = sched.WallNow();
-  uint64_t wakeAt = now + (host_ && host_->WatchesInput() ? kMaxWatchedSleepNs : kMaxSleepNs);
+  // A board without a host has no input to look for.
+  const bool watched = !host_ || host_->WatchesInput();
+  uint64_t wakeAt = now + (watched ? kMaxWatchedSleepNs : kMaxSleepNs);
   if (due) wakeAt = std::min(wakeAt, *due <= now ? now : *due + kGatherNs);
   return wakeAt;
 }
