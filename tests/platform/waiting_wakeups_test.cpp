@@ -4,6 +4,7 @@
 // present and the ticks nobody hears no longer wake it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <tuple>
@@ -26,7 +27,7 @@ class SleepCountingHost : public Host {
   bool WatchesInput() const override { return true; }
   void WaitForInput(uint64_t ns) override {
     ++sleeps;
-    wallNs += ns;
+    wallNs += std::min(ns, inputEveryNs);
     if (keyAtNs && *keyAtNs < wallNs) wallNs = *keyAtNs;
   }
   void Pump() override {
@@ -44,6 +45,7 @@ class SleepCountingHost : public Host {
 
   bool presentsChanges = true;  // false: a host that cannot tell
   uint64_t wallNs = 0;
+  uint64_t inputEveryNs = UINT64_MAX;  // a sleep ends this soon, as input ends it
   int sleeps = 0;
   std::optional<uint64_t> keyAtNs;  // on the wall clock, or the board's when virtual
   uint64_t shownVersion = ~uint64_t(0);
@@ -160,6 +162,24 @@ TEST(WaitingWakeups, AKeyReadThatSleptThroughTheTicksCatchesUpInOrder) {
   EXPECT_EQ(board.bios.TickCount(), 18u);
   EXPECT_EQ(board.vga.Frames(), twin.board.vga.Frames());
   EXPECT_EQ(board.vga.InRetrace(), twin.board.vga.InRetrace());
+}
+
+// Input that wakes the board far more often than its events come (a mouse
+// moved at 1000 reports a second) must not move its clock on faster than
+// the wall clock: a program polling the retrace keeps 70 frames a second.
+TEST(WaitingWakeups, InputWakingTheBoardOftenDoesNotRunItsClockAhead) {
+  Rig rig(ClockKind::Real);
+  Board& board = rig.board;
+  rig.host.inputEveryNs = Scheduler::kMs;
+  const uint64_t frames0 = board.vga.Frames();
+  uint64_t worstAhead = 0;
+  while (rig.host.wallNs < kSecond) {
+    while (board.In8(0x3DA) & 0x08) {}
+    while (!(board.In8(0x3DA) & 0x08)) {}
+    if (board.Now() > board.sched.WallNow()) worstAhead = std::max(worstAhead, board.Now() - board.sched.WallNow());
+  }
+  EXPECT_LE(worstAhead, Vga::kFrameNs);
+  EXPECT_NEAR(double(board.vga.Frames() - frames0), 70.0, 2.0);
 }
 
 }  // namespace

@@ -199,7 +199,7 @@ void Board::NotePoll(uint32_t source, uint32_t value) {
 void Board::Idle() {
   BeginWait();
   if (sched.Kind() == ClockKind::Real) SleepUntil(RealWakeTime(sched.NextDue()));
-  sched.WaitForNext(1'000'000'000ull);
+  MoveToNextEvent();
   EndWait();
 }
 
@@ -213,7 +213,7 @@ void Board::IdleUntil(uint64_t wakeNs) {
   const bool behind = next && *next <= sched.WallNow();
   if (sched.Kind() == ClockKind::Real && !behind)
     SleepUntil(std::min(wakeNs, RealWakeTime(NextOnTimeWake())));
-  sched.WaitForNext(1'000'000'000ull);
+  MoveToNextEvent();
   EndWait();
 }
 
@@ -233,6 +233,15 @@ std::optional<uint64_t> Board::NextOnTimeWake() {
   // register (a poller waits with Idle()), and the bit follows the clock.
   const bool nothingToPresent = !host_ || host_->ShowsCurrentScreen();
   return sched.NextOnTimeDue(nothingToPresent ? vga.RetraceStartEvent() : 0);
+}
+
+void Board::MoveToNextEvent() {
+  // A board woken before its next event (by input, or by the bound of a
+  // host that cannot watch its input) that already stands at or ahead of
+  // the wall clock stays where it is: it never runs more than one event
+  // ahead of the wall clock, however often it is woken.
+  if (sched.Kind() == ClockKind::Real && sched.Now() >= sched.WallNow()) return;
+  sched.WaitForNext(1'000'000'000ull);
 }
 
 void Board::BeginWait() {

@@ -165,6 +165,8 @@ class Board final : public ServicePoints {
   // The two halves of every wait around the sleep or the clock's jump.
   void BeginWait();
   void EndWait();
+  // The clock's move of a wait: to the next event (see the definition).
+  void MoveToNextEvent();
   // On the real clock: when a board whose next event of interest is `due`
   // wakes, and the sleep until then.
   uint64_t RealWakeTime(std::optional<uint64_t> due) const;
