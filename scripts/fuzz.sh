@@ -65,8 +65,17 @@ mkdir -p $build/findings
 # Targets that write their input to a file do so in memory, not on the disk.
 [ -d /dev/shm ] && [ -w /dev/shm ] && export TMPDIR=${TMPDIR:-/dev/shm}
 ticks=$(getconf CLK_TCK)
-# Processor time a running process has used (user and system), in clock ticks.
-cpu_of() { awk '{ print $14 + $15 }' "/proc/$1/stat" 2>/dev/null || echo -1; }
+# Processor time a run has used (user and system), in clock ticks, or -1
+# once it has ended. A long run outlives many processes of this script, so
+# the kernel hands a run's number on to others, this shell's own among them:
+# a process is the run only while it is a live child of this shell under
+# the target's name (which the kernel cuts to 15 characters).
+cpu_of() {
+  local stat
+  stat=$(cat "/proc/$1/stat" 2>/dev/null) || { echo -1; return; }
+  awk -v parent=$$ -v comm="(${2:0:15})" \
+    '$2 == comm && $3 != "Z" && $4 == parent { print $14 + $15; found = 1 } END { if (!found) print -1 }' <<<"$stat"
+}
 
 programs=()
 for program in $build/tests/fuzz/fuzz_*; do
@@ -81,7 +90,7 @@ parallel=${KNUFFIX_FUZZ_PARALLEL:-${#programs[@]}}
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/knuffix-fuzz.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 
-pids=() names=() cpu=()
+pids=() names=() cpu=() ended=()
 start_run() {
   local program=$1 name=${1##*/fuzz_}
   local corpus=$build/corpus/$name
@@ -93,7 +102,7 @@ start_run() {
   TMPDIR=$scratch/$name "$program" -max_total_time="$limit" -rss_limit_mb=2048 -timeout=10 -max_len=262144 \
     -print_final_stats=1 -artifact_prefix=$build/findings/$name- "$corpus" \
     >$build/findings/$name.log 2>&1 &
-  pids+=($!) names+=("$name") cpu+=(0)
+  pids+=($!) names+=("$name") cpu+=(0) ended+=(0)
 }
 
 # Watch the processor time of every run; with a processor budget, end a run
@@ -108,8 +117,10 @@ while [ "$next" -lt ${#programs[@]} ] || [ "$running" -gt 0 ]; do
   sleep 1
   running=0
   for i in "${!pids[@]}"; do
-    used=$(cpu_of "${pids[$i]}")
+    [ "${ended[$i]}" = 1 ] && continue
+    used=$(cpu_of "${pids[$i]}" "fuzz_${names[$i]}")
     if [ "$used" -lt 0 ]; then
+      ended[$i]=1
       rm -rf "${scratch:?}/${names[$i]}"
       continue
     fi
@@ -119,14 +130,17 @@ while [ "$next" -lt ${#programs[@]} ] || [ "$running" -gt 0 ]; do
   done
 done
 
+wait || true
 failed=0
 for i in "${!pids[@]}"; do
   name=${names[$i]}
-  if wait "${pids[$i]}"; then status=ok; else status=FINDING; fi
   log=$build/findings/$name.log
-  # A run ended by its processor budget (SIGINT) exits non-zero; it found
-  # nothing when it left no artifact behind.
-  if grep -q "run interrupted" "$log" && ! ls $build/findings/$name-* >/dev/null 2>&1; then status=ok; fi
+  # A run found nothing when it left no artifact behind and ended in order,
+  # by its time or by its processor budget (SIGINT), with its figures.
+  status=ok
+  if ls $build/findings/$name-* >/dev/null 2>&1 || ! grep -q 'stat::number_of_executed_units' "$log"; then
+    status=FINDING
+  fi
   [ $status = ok ] || failed=1
   execs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || echo 0)
   cov=$(grep -o 'cov: [0-9]*' "$log" | tail -1 | grep -o '[0-9]*' || echo 0)
