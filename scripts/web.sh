@@ -3,7 +3,8 @@
 #   scripts/web.sh build      the programs for node and the site in build-web/site
 #   scripts/web.sh identity   chosen e2e runs of the native build repeated as
 #                             wasm under node; every file they leave must match
-#   scripts/web.sh test       the site in headless chromium (tests/web)
+#   scripts/web.sh test       the site in headless chromium (tests/web), and
+#                             the tool that picks what Asyncify instruments
 #   scripts/web.sh serve      serves build-web/site on 127.0.0.1, a free port
 # The native build (build/) must exist: its game tree gives the data, its
 # test_e2e the runs.
@@ -30,6 +31,7 @@ npm_packages() {
 }
 
 browser_tests() {
+  python3 -m unittest discover -s tests/web -p '*_test.py'
   npm_packages
   node --test tests/web/site_test.js
 }

@@ -1,25 +1,33 @@
-// What a frame costs in the browser: the time the program runs between
-// its sleeps (its own work, the present into the canvas included), over
-// a few seconds of the option menu and of a game, as a share of the time
-// passed and per 70 Hz frame; beside them the editor waiting for input,
-// what waking and sleeping alone cost. Run with `node tests/web/frame_bench.js`
-// after scripts/web.sh build; figures in docs/performance.md.
+// What a frame costs in the browser: the time the program runs in its
+// wakes (from the end of a sleep to the next: Asyncify rewinding the
+// stack, the program's own work, the present into the canvas, Asyncify
+// unwinding the stack), over a few seconds of the option menu and of a
+// game, as a share of the time passed and per 70 Hz frame; beside them the
+// editor waiting for input, and in each the share that is Asyncify's
+// alone. Run with `node tests/web/frame_bench.js` after scripts/web.sh
+// build; figures in docs/performance.md.
 'use strict';
-const { start, openProgram, waitFor, screen, moveTo, click } = require('./browser');
+const { start, openProgram, waitFor, screen, moveTo } = require('./browser');
 
 const seconds = Number(process.env.KNUFFIX_BENCH_SECONDS || 5);
 const frameMs = 1000 / 70;
 
 async function measure(page, what) {
-  const take = () => page.evaluate(() => ({ busy: Module.knuffixTiming.busyMs, now: performance.now(),
-    drawMs: Module.knuffixPage.stats.drawMs, frames: Module.knuffixPage.stats.frames }));
+  const take = () => page.evaluate(() => {
+    const t = Module.knuffixTiming, s = Module.knuffixPage.stats;
+    return { busy: t.busyMs, asyncify: t.asyncifyMs, wakes: t.wakes, now: performance.now(), drawMs: s.drawMs, frames: s.frames };
+  });
   const a = await take();
   await page.waitForTimeout(seconds * 1000);
   const b = await take();
-  const elapsed = b.now - a.now, busy = b.busy - a.busy, frames = b.frames - a.frames;
-  console.log(`${what}: busy ${(100 * busy / elapsed).toFixed(2)} % of the time, ` +
-    `${(busy / (elapsed / frameMs)).toFixed(3)} ms per 70 Hz frame (${(100 * busy / elapsed).toFixed(2)} % of its ` +
-    `${frameMs.toFixed(2)} ms); ${frames} frames drawn, ${(frames ? (b.drawMs - a.drawMs) / frames : 0).toFixed(3)} ms each to the canvas`);
+  const elapsed = b.now - a.now, busy = b.busy - a.busy, asyncify = b.asyncify - a.asyncify;
+  const wakes = b.wakes - a.wakes, frames = b.frames - a.frames;
+  const share = ms => (100 * ms / elapsed).toFixed(2);
+  console.log(`${what}: busy ${share(busy)} % of the time, ${(busy / (elapsed / frameMs)).toFixed(3)} ms per ` +
+    `${frameMs.toFixed(2)} ms frame; Asyncify's rewinding and unwinding ${share(asyncify)} %; ` +
+    `${(wakes * 1000 / elapsed).toFixed(0)} wakes a second, ${(1000 * busy / wakes).toFixed(0)} µs each ` +
+    `(${(1000 * asyncify / wakes).toFixed(0)} µs Asyncify's); ${frames} frames drawn, ` +
+    `${(frames ? (b.drawMs - a.drawMs) / frames : 0).toFixed(3)} ms each to the canvas`);
 }
 
 (async () => {
@@ -36,7 +44,7 @@ async function measure(page, what) {
     await page.waitForTimeout(1500);
     await moveTo(page, 150, 140);
     await measure(page, 'game');
-    // The floor: the editor waiting for input, which only wakes and sleeps.
+    // The editor waiting for input, which only wakes and sleeps.
     const editor = await openProgram(env, 'pxfedit');
     await waitFor(editor, 'the editor', async () => { const s = await screen(editor); return s && s.colours() > 16; });
     await editor.waitForTimeout(1000);

@@ -184,6 +184,21 @@ test('the game: start-up text, intro, menu, a game with a hit, the scythe and th
   await page.context().close();
 });
 
+// The second version runs the same ways through its waits: the intro,
+// the menu, a game.
+test('knuffix2: the intro, the menu and a game', async () => {
+  const page = await openProgram(env, 'knuffix2');
+  await waitForScreen(page, 'the intro', s => s.colours() > 16);
+  await escToMenu(page);
+  await page.waitForTimeout(500);
+  await click(page, 160, itemRow(0));
+  const s = await waitForScreen(page, 'a game', inGame);
+  await page.waitForTimeout(500);
+  assert.ok(!(await screen(page)).same(s), 'the game moves');
+  assert.deepStrictEqual(page.errors, []);
+  await page.context().close();
+});
+
 test('knuffix.cfg written by the menu survives a reload', async () => {
   const page = await openProgram(env, 'knuffix');
   const read = () => page.evaluate(() => Array.from(FS.readFile('/home/web_user/knuffix/knuffix.cfg')));

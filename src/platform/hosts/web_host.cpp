@@ -20,10 +20,18 @@ constexpr const char* kCanvas = "#screen";
 // Sleeps on the page's clock, yielding to the browser (the program's stack
 // is unwound and rewound by Asyncify). Input and the page being left call
 // Module.knuffixWake to end the sleep early.
-// Module.knuffixTiming adds up the time the program ran between its sleeps.
+// Module.knuffixTiming adds up what the wakes cost: each from its start to
+// the program asleep again (busyMs), and of that the rewinding of the stack
+// up to here and its unwinding from here (asyncifyMs).
 EM_JS(void, web_sleep, (double ms), {
-  var timing = Module.knuffixTiming || (Module.knuffixTiming = {busyMs: 0, wokeAt: performance.now()});
-  timing.busyMs += performance.now() - timing.wokeAt;
+  var timing = Module.knuffixTiming || (Module.knuffixTiming = {busyMs: 0, asyncifyMs: 0, wakes: 0, mark: 0});
+  var now = performance.now();
+  if (Asyncify.state === Asyncify.State.Rewinding) {
+    timing.asyncifyMs += now - timing.mark;  // rewound: the program goes on
+    Asyncify.handleSleep(null);
+    return;
+  }
+  timing.mark = now;  // the unwinding starts
   Asyncify.handleSleep(function(wakeUp) {
     var done = false;
     var wake = function() {
@@ -31,8 +39,15 @@ EM_JS(void, web_sleep, (double ms), {
       done = true;
       clearTimeout(timer);
       Module.knuffixWake = null;
-      timing.wokeAt = performance.now();
-      wakeUp();
+      var start = timing.mark = performance.now();
+      try {
+        wakeUp();  // rewinds, runs the program up to its next sleep, unwinds
+      } finally {
+        var end = performance.now();
+        timing.busyMs += end - start;
+        timing.asyncifyMs += end - timing.mark;
+        timing.wakes++;
+      }
     };
     var timer = setTimeout(wake, ms);
     Module.knuffixWake = wake;
