@@ -199,34 +199,52 @@ test('knuffix2: the intro, the menu and a game', async () => {
   await page.context().close();
 });
 
-test('knuffix.cfg written by the menu survives a reload', async () => {
-  const page = await openProgram(env, 'knuffix');
-  const read = () => page.evaluate(() => Array.from(FS.readFile('/home/web_user/knuffix/knuffix.cfg')));
-  const toMenu = async () => {
-    await waitFor(page, 'the start-up text', async () => (await text(page)).includes('Starte Knuffix...'));
-    await waitForScreen(page, 'the intro', s => s.colours() > 16);
-    await escToMenu(page);
-  };
-  // The volume slider set at x: 22 at x 100.
-  const setVolume = async x => {
+// knuffix.cfg written by the menu survives a reload, whether BEENDEN wrote
+// it or leaving the page did (the program saves on its way out, and the
+// page keeps a copy in localStorage: here IndexedDB is made to never
+// finish what the page being left hands it, as when the page closes first).
+const settingsCases = [
+  { how: 'BEENDEN', leave: async page => {
+    await click(page, 160, itemRow(5));
+    await waitFor(page, 'the program\'s end', async () => (await text(page)).includes('Programm beendet'));
+    await waitFor(page, 'the settings stored', () => page.evaluate(() => Module.knuffixSaves > 0));
+  } },
+  { how: 'leaving the page before IndexedDB has them', leave: async page => {
+    await page.evaluate(() => { IDBFS.reconcile = function () { /* never done */ }; });
+  } }
+];
+for (const { how, leave } of settingsCases) {
+  test(`knuffix.cfg written by the menu survives a reload: ${how}`, async () => {
+    const page = await openProgram(env, 'knuffix');
+    const read = () => page.evaluate(() => Array.from(FS.readFile('/home/web_user/knuffix/knuffix.cfg')));
+    const copyKept = () => page.evaluate(() => localStorage.getItem('knuffix-files') !== null);
+    const toMenu = async () => {
+      await waitFor(page, 'the start-up text', async () => (await text(page)).includes('Starte Knuffix...'));
+      await waitForScreen(page, 'the intro', s => s.colours() > 16);
+      await escToMenu(page);
+    };
+    await toMenu();
+    assert.match(await text(page), /nicht gefunden/);
+    // The volume slider set at x 100: 22.
     await openSlider(page, 4);
-    await click(page, x, itemRow(4));
+    await click(page, 100, itemRow(4));
     await page.waitForTimeout(300);
-  };
-  await toMenu();
-  assert.match(await text(page), /nicht gefunden/);
-  await setVolume(100);
-  await click(page, 160, itemRow(5));  // BEENDEN saves the settings
-  await waitFor(page, 'the program\'s end', async () => (await text(page)).includes('Programm beendet'));
-  await waitFor(page, 'the settings stored', () => page.evaluate(() => Module.knuffixSaves > 0));
-  assert.deepStrictEqual(await read(), [22, 70, 0, 4, 0, 75, 0, 0, 0]);
+    await leave(page);
 
-  await page.reload();
-  await toMenu();
-  assert.doesNotMatch(await text(page), /nicht gefunden/, 'the settings file was found after the reload');
-  assert.deepStrictEqual(await read(), [22, 70, 0, 4, 0, 75, 0, 0, 0]);
-  await page.context().close();
-});
+    await page.reload();
+    await toMenu();
+    assert.doesNotMatch(await text(page), /nicht gefunden/, 'the settings file was found after the reload');
+    assert.deepStrictEqual(await read(), [22, 70, 0, 4, 0, 75, 0, 0, 0]);
+    // Once IndexedDB has the files, the copy goes, and they come from there.
+    await waitFor(page, 'the copy dropped', async () => !(await copyKept()));
+    await page.evaluate(() => localStorage.clear());
+    await page.reload();
+    await toMenu();
+    assert.deepStrictEqual(await read(), [22, 70, 0, 4, 0, 75, 0, 0, 0]);
+    assert.deepStrictEqual(page.errors, []);
+    await page.context().close();
+  });
+}
 
 test('pxfedit paints a pixel and saves a picture that is still there after a reload', async () => {
   const cell = (i, j) => [5 * i + 3, 5 * j + 23];
