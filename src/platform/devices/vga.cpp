@@ -188,15 +188,20 @@ std::vector<uint8_t> Vga::RenderRgb() const {
 }
 
 void Vga::RenderRgb(std::vector<uint8_t>& rgb) const {
-  // The 4-byte pixels with red in the lowest byte, cut to their first three.
-  std::vector<uint32_t> pixels;
-  RenderPixels(pixels, PixelLayout{0, 8, 16, 0});
-  rgb.resize(pixels.size() * 3);
-  for (size_t i = 0; i < pixels.size(); ++i) {
-    rgb[i * 3 + 0] = uint8_t(pixels[i]);
-    rgb[i * 3 + 1] = uint8_t(pixels[i] >> 8);
-    rgb[i * 3 + 2] = uint8_t(pixels[i] >> 16);
+  if (!graphics_) {
+    rgb.clear();
+    return;
   }
+  // Red in the lowest byte of each packed pixel, cut to its first three
+  // bytes, straight into `rgb`: no frame of 4-byte pixels in between,
+  // whose fresh memory would cost page faults at every frame of a video.
+  rgb.resize(size_t(width_) * height_ * 3);
+  uint8_t* out = rgb.data();
+  ConvertShown(PixelLayout{0, 8, 16, 0}, 0, height_ - 1, [out](size_t i, uint32_t p) {
+    out[i * 3 + 0] = uint8_t(p);
+    out[i * 3 + 1] = uint8_t(p >> 8);
+    out[i * 3 + 2] = uint8_t(p >> 16);
+  });
 }
 
 void Vga::RenderPixels(std::vector<uint32_t>& pixels, const PixelLayout& layout) const {
@@ -220,6 +225,12 @@ void Vga::RenderPixels(std::vector<uint32_t>& pixels, const PixelLayout& layout,
     return;
   }
   pixels.resize(size_t(width_) * height_);
+  uint32_t* out = pixels.data();
+  ConvertShown(layout, firstRow, lastRow, [out](size_t i, uint32_t p) { out[i] = p; });
+}
+
+template <typename Put>
+void Vga::ConvertShown(const PixelLayout& layout, int firstRow, int lastRow, Put put) const {
   firstRow = std::max(firstRow, 0);
   lastRow = std::min(lastRow, int(height_) - 1);
   if (firstRow > lastRow) return;
@@ -231,8 +242,7 @@ void Vga::RenderPixels(std::vector<uint32_t>& pixels, const PixelLayout& layout,
   if (BytesPerPixel() == 2) {
     for (size_t i = begin, stop = std::min(end, shown.size() / 2); i < stop; ++i) {
       uint16_t v = uint16_t(shown[i * 2] | (shown[i * 2 + 1] << 8));
-      pixels[i] = pack(((v >> 11) & 0x1F) * 255 / 31, ((v >> 5) & 0x3F) * 255 / 63,
-                       (v & 0x1F) * 255 / 31);
+      put(i, pack(((v >> 11) & 0x1F) * 255 / 31, ((v >> 5) & 0x3F) * 255 / 63, (v & 0x1F) * 255 / 31));
     }
     return;
   }
@@ -240,9 +250,8 @@ void Vga::RenderPixels(std::vector<uint32_t>& pixels, const PixelLayout& layout,
   std::array<uint32_t, 256> colours;
   for (size_t c = 0; c < colours.size(); ++c)
     colours[c] = pack(Scale6(dac_[c * 3]), Scale6(dac_[c * 3 + 1]), Scale6(dac_[c * 3 + 2]));
-  uint32_t* out = pixels.data();
   const uint8_t* in = shown.data();
-  for (size_t i = begin, stop = std::min(end, shown.size()); i < stop; ++i) out[i] = colours[in[i]];
+  for (size_t i = begin, stop = std::min(end, shown.size()); i < stop; ++i) put(i, colours[in[i]]);
 }
 
 }  // namespace knuffix::platform

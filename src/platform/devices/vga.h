@@ -102,6 +102,10 @@ class Vga : public PortDevice, public VideoWindow {
   uint8_t* WindowBytes(uint32_t offset, uint32_t& contiguous) override;
 
  private:
+  // Hands `put` the index and the packed pixel of each shown pixel of rows
+  // `firstRow` to `lastRow`.
+  template <typename Put>
+  void ConvertShown(const PixelLayout& layout, int firstRow, int lastRow, Put put) const;
   size_t BytesPerPixel() const;  // of the graphics screen: 2 in the 5:6:5 mode, else 1
   void ScheduleRetraceStart();
   void ScheduleRetraceEnd();
