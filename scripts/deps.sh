@@ -26,9 +26,10 @@ KNUFFIX_PACKAGE_DEPS=(dpkg-dev file binutils)
 KNUFFIX_TEST_DEPS=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool sox imagemagick lintian tmux ffmpeg
                    "${KNUFFIX_PACKAGE_DEPS[@]}")
 KNUFFIX_FUZZ_DEPS=(clang-16 libclang-rt-16-dev)
-# The web build: Debian's Emscripten and, for the browser tests, Chromium
-# and node with npm (npm is a package of its own only beside Debian's node).
-KNUFFIX_WEB_DEPS=(emscripten chromium nodejs)
+# The web build: Debian's Emscripten, binaryen's tools (which pick what
+# Asyncify instruments) and, for the browser tests, Chromium and node with
+# npm (npm is a package of its own only beside Debian's node).
+KNUFFIX_WEB_DEPS=(emscripten binaryen chromium nodejs)
 knuffix_install_web_deps() {
   knuffix_install_deps "${KNUFFIX_WEB_DEPS[@]}"
   command -v npm >/dev/null 2>&1 || knuffix_install_deps npm
