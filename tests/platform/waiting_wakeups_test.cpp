@@ -42,8 +42,10 @@ class SleepCountingHost : public Host {
     lateness.push_back(board_->sched.Kind() == ClockKind::Real ? int64_t(board_->sched.WallNow() - board_->Now()) : 0);
   }
   bool ShowsCurrentScreen() override { return presentsChanges && board_->vga.ScreenVersion() == shownVersion; }
+  bool Hurries() const override { return hurrying; }
 
   bool presentsChanges = true;  // false: a host that cannot tell
+  bool hurrying = false;
   uint64_t wallNs = 0;
   uint64_t inputEveryNs = UINT64_MAX;  // a sleep ends this soon, as input ends it
   int sleeps = 0;
@@ -180,6 +182,26 @@ TEST(WaitingWakeups, InputWakingTheBoardOftenDoesNotRunItsClockAhead) {
   }
   EXPECT_LE(worstAhead, Vga::kFrameNs);
   EXPECT_NEAR(double(board.vga.Frames() - frames0), 70.0, 2.0);
+}
+
+
+// A host in a hurry (a page being left, whose waits return at once) lets
+// the board go from event to event without the wall clock, so that the
+// program's end takes no real time.
+TEST(WaitingWakeups, AHurryingHostLetsTheClockRunAheadOfTheWallClock) {
+  for (bool hurrying : {false, true}) {
+    Rig rig(ClockKind::Real);
+    rig.host.hurrying = hurrying;
+    rig.host.inputEveryNs = 0;  // every wait returns at once; the wall clock stands
+    const uint64_t frames0 = rig.board.vga.Frames();
+    for (int i = 0; i < 2000; ++i) rig.board.Idle();
+    EXPECT_EQ(rig.host.wallNs, 0u);
+    if (hurrying) {
+      EXPECT_GT(rig.board.vga.Frames() - frames0, 10u) << "the board went on through its retraces";
+    } else {
+      EXPECT_LE(rig.board.vga.Frames() - frames0, 1u) << "the board stayed with the wall clock";
+    }
+  }
 }
 
 }  // namespace

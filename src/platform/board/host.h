@@ -36,6 +36,10 @@ class Host {
     std::this_thread::sleep_for(std::chrono::nanoseconds(ns));
   }
   virtual bool WatchesInput() const { return false; }
+  // True while the program should finish without waiting for the wall
+  // clock (a page being left runs its program's end at once): the board's
+  // clock then goes on from event to event however early it is woken.
+  virtual bool Hurries() const { return false; }
   // The start of a vertical retrace: a good moment to present a frame.
   virtual void OnRetrace() {}
   // True when what the host shows is the board's screen as it stands, so

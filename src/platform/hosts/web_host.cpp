@@ -202,9 +202,11 @@ void WebHost::Pump() {
 
 void WebHost::WaitForInput(uint64_t ns) {
   if (!input_.empty()) return;
-  if (leftAtMs_ >= 0 && emscripten_get_now() - leftAtMs_ < kLeavingMs) return;
+  if (Hurries()) return;
   web_sleep(double(ns) / 1e6);
 }
+
+bool WebHost::Hurries() const { return leftAtMs_ >= 0 && emscripten_get_now() - leftAtMs_ < kLeavingMs; }
 
 void WebHost::OnModeChange() {
   const Vga& vga = board_->vga;

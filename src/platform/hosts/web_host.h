@@ -25,6 +25,8 @@ class WebHost : public Host {
   void Pump() override;
   void WaitForInput(uint64_t ns) override;
   bool WatchesInput() const override { return true; }
+  // For a while after the page is left (LeavePage).
+  bool Hurries() const override;
   void OnRetrace() override;
   void OnModeChange() override;
   void TextOutput(std::string_view text, uint8_t attribute) override;

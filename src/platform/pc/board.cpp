@@ -239,8 +239,9 @@ void Board::MoveToNextEvent() {
   // A board woken before its next event (by input, or by the bound of a
   // host that cannot watch its input) that already stands at or ahead of
   // the wall clock stays where it is: it never runs more than one event
-  // ahead of the wall clock, however often it is woken.
-  if (sched.Kind() == ClockKind::Real && sched.Now() >= sched.WallNow()) return;
+  // ahead of the wall clock, however often it is woken. A host in a hurry
+  // lets it go on.
+  if (sched.Kind() == ClockKind::Real && sched.Now() >= sched.WallNow() && !(host_ && host_->Hurries())) return;
   sched.WaitForNext(1'000'000'000ull);
 }
 
