@@ -105,7 +105,9 @@ TEST(WaitingWakeups, AWaitingProgramSeesTheVirtualBoardAndSleepsThroughWhatServe
         c.wait(board);
         seen.emplace_back(board.Now(), board.In8(0x3DA), board.bios.TickCount(), board.vga.Frames());
       }
-      if (c.timerHooked) EXPECT_EQ(heard, board.bios.TickCount()) << c.what;
+      if (c.timerHooked) {
+        EXPECT_EQ(heard, board.bios.TickCount()) << c.what;
+      }
       *sleeps = rig.host.sleeps - sleepsBefore;
       return seen;
     };
