@@ -220,6 +220,10 @@ void WebHost::OnRetrace() {
   if (board_->vga.ScreenVersion() != shownVersion_) Present();
 }
 
+bool WebHost::ShowsCurrentScreen() {
+  return !board_->vga.IsGraphics() || board_->vga.ScreenVersion() == shownVersion_;
+}
+
 void WebHost::Present() {
   const Vga& vga = board_->vga;
   if (!vga.IsGraphics()) return;

@@ -28,6 +28,9 @@ class WebHost : public Host {
   // For a while after the page is left (LeavePage).
   bool Hurries() const override;
   void OnRetrace() override;
+  // The canvas holds the screen as it stands (the text block is written as
+  // text comes, not at the retraces).
+  bool ShowsCurrentScreen() override;
   void OnModeChange() override;
   void TextOutput(std::string_view text, uint8_t attribute) override;
   void OnSoundCardReset() override;
