@@ -99,6 +99,9 @@ async function escToMenu(page) {
 }
 
 const inGame = s => s.share(isTimeBarRed, 2, 2, 200, 12) > 0.9 && s.share(isGrass, 0, 60, 319, 199) > 0.4;
+// Still in the game later on: the time bar shrinks towards its left end as
+// the game goes (the more, the slower a loaded machine runs the test).
+const stillInGame = s => s.share(isTimeBarRed, 2, 2, 20, 12) > 0.9 && s.share(isGrass, 0, 60, 319, 199) > 0.4;
 const inMenu = s => s.share(isMenuTile) > 0.3;
 
 let env;
@@ -166,7 +169,7 @@ test('the game: start-up text, intro, menu, a game with a hit, the scythe and th
   let goesOn = null;
   for (let tries = 0; tries < 3 && !goesOn; tries++) {
     await click(page, ...park);
-    goesOn = await waitForScreen(page, 'the game going on', s => inGame(s) && !s.same(paused), 3000).catch(() => null);
+    goesOn = await waitForScreen(page, 'the game going on', s => stillInGame(s) && !s.same(paused), 3000).catch(() => null);
   }
   assert.ok(goesOn, 'a click ends the pause');
 
