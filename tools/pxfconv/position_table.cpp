@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "art/graphics.h"
+
 namespace knuffix::pxfconv {
 
 bool ReadPositionTable(std::span<const uint8_t> file, std::vector<Position>& table, std::string& error,
@@ -26,14 +28,7 @@ bool ReadPositionTable(std::span<const uint8_t> file, std::vector<Position>& tab
   return true;
 }
 
-std::vector<uint8_t> WritePositionTable(const std::vector<Position>& table) {
-  std::vector<uint8_t> out;
-  for (const Position& p : table) {
-    const uint16_t x = uint16_t(p.x), y = uint16_t(p.y);
-    out.insert(out.end(), {uint8_t(x), uint8_t(x >> 8), uint8_t(y), uint8_t(y >> 8), 0, 0, 0, 0});
-  }
-  return out;
-}
+std::vector<uint8_t> WritePositionTable(const std::vector<Position>& table) { return mkdata::art::OffsetFile(table); }
 
 std::string PositionsToText(const std::vector<Position>& table, const std::string& name) {
   std::string text = "# " + name +

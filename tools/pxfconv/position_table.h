@@ -8,12 +8,12 @@
 #include <string_view>
 #include <vector>
 
+#include "art/art.h"
+
 namespace knuffix::pxfconv {
 
-struct Position {
-  int16_t x = 0;
-  int16_t y = 0;
-};
+// The generator's own record: pxfconv writes the tables as mkdata does.
+using Position = mkdata::art::Offset;
 
 constexpr size_t kPositionRecordSize = 8;
 
